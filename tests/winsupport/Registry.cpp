@@ -1,0 +1,70 @@
+#include "WinTestSupport.h"
+
+#include <stdexcept>
+
+namespace wintest {
+namespace {
+
+class TKey {
+public:
+  TKey() = default;
+  TKey(const TKey&) = delete;
+  TKey& operator=(const TKey&) = delete;
+  ~TKey() {
+    if (Handle != nullptr) RegCloseKey(Handle);
+  }
+  HKEY Handle = nullptr;
+};
+
+}  // namespace
+
+void DeleteKeyTree(HKEY Root, const std::wstring& Path) {
+  const LSTATUS Status = RegDeleteTreeW(Root, Path.c_str());
+  if (Status == ERROR_FILE_NOT_FOUND) return;
+  if (Status != ERROR_SUCCESS) throw std::runtime_error("DeleteKeyTree failed");
+}
+
+void SetValue(HKEY Root, const std::wstring& Path, const std::wstring& Name,
+              const TRegValue& Value) {
+  TKey Key;
+  if (RegCreateKeyExW(Root, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &Key.Handle, nullptr) != ERROR_SUCCESS ||
+      RegSetValueExW(Key.Handle, Name.c_str(), 0, Value.Type, Value.Data.data(),
+                     static_cast<DWORD>(Value.Data.size())) != ERROR_SUCCESS)
+    throw std::runtime_error("SetValue failed");
+}
+
+TRegValue Dword(std::uint32_t Value) {
+  return {REG_DWORD,
+          {static_cast<std::uint8_t>(Value), static_cast<std::uint8_t>(Value >> 8),
+           static_cast<std::uint8_t>(Value >> 16), static_cast<std::uint8_t>(Value >> 24)}};
+}
+
+TRegValue String(const std::wstring& Value) {
+  const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Value.c_str());
+  return {REG_SZ, std::vector<std::uint8_t>(Bytes, Bytes + (Value.size() + 1) * sizeof(wchar_t))};
+}
+
+std::optional<TRegValue> ReadValue(HKEY Root, const std::wstring& Path, const std::wstring& Name) {
+  TKey Key;
+  if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Key.Handle) != ERROR_SUCCESS)
+    return std::nullopt;
+  TRegValue Value;
+  DWORD Size = 0;
+  if (RegQueryValueExW(Key.Handle, Name.c_str(), nullptr, &Value.Type, nullptr, &Size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  Value.Data.resize(Size);
+  if (RegQueryValueExW(Key.Handle, Name.c_str(), nullptr, &Value.Type, Value.Data.data(), &Size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  Value.Data.resize(Size);
+  return Value;
+}
+
+bool KeyExists(HKEY Root, const std::wstring& Path) {
+  TKey Key;
+  return RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Key.Handle) == ERROR_SUCCESS;
+}
+
+}  // namespace wintest

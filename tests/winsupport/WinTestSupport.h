@@ -1,0 +1,43 @@
+#pragma once
+// What the Windows tests share: PNG files through the Windows Imaging
+// Component, registry set-up, and screenshots of windows.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+// Writes a block of 24-bit blue-green-red pixels, rows from the top, each row
+// Stride bytes apart. Throws std::runtime_error on failure.
+void WritePng(const std::wstring& Path, int Width, int Height, const std::uint8_t* Pixels,
+              int Stride);
+// Writes any bitmap (not selected into a device context) as 24-bit pixels.
+void WritePng(const std::wstring& Path, HBITMAP Bitmap);
+// Writes what the screen shows of the window, frame included.
+void WriteWindowPng(const std::wstring& Path, HWND Window);
+
+// Deletes the key and everything below it; a missing key is no error.
+void DeleteKeyTree(HKEY Root, const std::wstring& Path);
+struct TRegValue {
+  DWORD Type = 0;
+  std::vector<std::uint8_t> Data;
+  bool operator==(const TRegValue&) const = default;
+};
+TRegValue Dword(std::uint32_t Value);
+TRegValue String(const std::wstring& Value);  // REG_SZ with its terminating zero
+
+// Sets a value, creating the key and its parents.
+void SetValue(HKEY Root, const std::wstring& Path, const std::wstring& Name,
+              const TRegValue& Value);
+// Empty when the key or the value is absent.
+std::optional<TRegValue> ReadValue(HKEY Root, const std::wstring& Path, const std::wstring& Name);
+bool KeyExists(HKEY Root, const std::wstring& Path);
+
+// A Unix path of the build tree as Wine reaches it (Z: is the root).
+std::wstring WinePath(const std::string& UnixPath);
+
+}  // namespace wintest
