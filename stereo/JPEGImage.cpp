@@ -1,0 +1,250 @@
+#include "JPEGImage.h"
+
+#include "Errors.h"
+#include "Stream.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+// jpeglib.h needs <cstdio> first; jerror.h needs jpeglib.h.
+#include <jerror.h>
+
+namespace {
+
+constexpr std::uint32_t SourceBufferSize = 4096;
+
+// Everything one decompression needs, in one plain block: the guarded calls
+// below hold no C++ object with a destructor that a longjmp could skip.
+struct TDecoderState {
+    jpeg_decompress_struct Info;
+    jpeg_error_mgr Error;
+    jpeg_source_mgr Source;
+    std::jmp_buf Jump;
+    TStream* Stream;
+    JOCTET Buffer[SourceBufferSize];
+    char Message[JMSG_LENGTH_MAX];
+};
+
+TDecoderState& StateOf(j_common_ptr Info) { return *static_cast<TDecoderState*>(Info->client_data); }
+
+// A fatal error leaves libjpeg by longjmp back into the guarded call.
+void ErrorExit(j_common_ptr Info)
+{
+    TDecoderState& state = StateOf(Info);
+    (*Info->err->format_message)(Info, state.Message);
+    std::longjmp(state.Jump, 1);
+}
+
+// Warnings (corrupt or truncated data that libjpeg can decode around) say nothing.
+void OutputMessage(j_common_ptr) {}
+void EmitMessage(j_common_ptr, int) {}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr Info)
+{
+    TDecoderState& state = StateOf(reinterpret_cast<j_common_ptr>(Info));
+    std::uint32_t count = 0;
+    bool failed = false;
+    try {
+        count = state.Stream->Read(state.Buffer, SourceBufferSize);
+    } catch (...) {
+        failed = true;
+    }
+    // Outside the handler: the longjmp must not leave a catch block.
+    if (failed)
+        ERREXIT(Info, JERR_FILE_READ);
+    if (count == 0) {
+        // Truncated data: end the image here, as libjpeg's own sources do.
+        WARNMS(Info, JWRN_JPEG_EOF);
+        state.Buffer[0] = 0xFF;
+        state.Buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    Info->src->next_input_byte = state.Buffer;
+    Info->src->bytes_in_buffer = count;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr Info, long Count)
+{
+    jpeg_source_mgr& source = *Info->src;
+    if (Count <= 0)
+        return;
+    while (static_cast<std::size_t>(Count) > source.bytes_in_buffer) {
+        Count -= static_cast<long>(source.bytes_in_buffer);
+        FillInputBuffer(Info);
+    }
+    source.next_input_byte += Count;
+    source.bytes_in_buffer -= static_cast<std::size_t>(Count);
+}
+
+// One libjpeg step each; false when a fatal error came back by longjmp.
+bool GuardedCreate(TDecoderState* State)
+{
+    if (setjmp(State->Jump))
+        return false;
+    jpeg_create_decompress(&State->Info);
+    return true;
+}
+
+bool GuardedReadHeader(TDecoderState* State)
+{
+    if (setjmp(State->Jump))
+        return false;
+    jpeg_read_header(&State->Info, TRUE);
+    return true;
+}
+
+bool GuardedStart(TDecoderState* State, JSAMPARRAY* Row)
+{
+    if (setjmp(State->Jump))
+        return false;
+    jpeg_start_decompress(&State->Info);
+    *Row = (*State->Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&State->Info),
+                                            JPOOL_IMAGE,
+                                            State->Info.output_width * State->Info.output_components,
+                                            1);
+    return true;
+}
+
+bool GuardedReadScanline(TDecoderState* State, JSAMPARRAY Row, JDIMENSION* Lines)
+{
+    if (setjmp(State->Jump))
+        return false;
+    *Lines = jpeg_read_scanlines(&State->Info, Row, 1);
+    return true;
+}
+
+bool GuardedFinish(TDecoderState* State)
+{
+    if (setjmp(State->Jump))
+        return false;
+    jpeg_finish_decompress(&State->Info);
+    return true;
+}
+
+// A decompression reading from Stream at its current position; destroyed on
+// every path.
+class TDecoder {
+public:
+    explicit TDecoder(TStream& Stream) : FState(std::make_unique<TDecoderState>())
+    {
+        TDecoderState& s = *FState;
+        s.Info.err = jpeg_std_error(&s.Error);
+        s.Error.error_exit = ErrorExit;
+        s.Error.output_message = OutputMessage;
+        s.Error.emit_message = EmitMessage;
+        s.Info.client_data = &s;
+        s.Stream = &Stream;
+        Check(GuardedCreate(&s));
+        s.Source.init_source = InitSource;
+        s.Source.fill_input_buffer = FillInputBuffer;
+        s.Source.skip_input_data = SkipInputData;
+        s.Source.resync_to_restart = jpeg_resync_to_restart;
+        s.Source.term_source = TermSource;
+        s.Info.src = &s.Source;
+    }
+    ~TDecoder() { jpeg_destroy_decompress(&FState->Info); }
+    TDecoder(const TDecoder&) = delete;
+    TDecoder& operator=(const TDecoder&) = delete;
+
+    TDecoderState& State() { return *FState; }
+    jpeg_decompress_struct& Info() { return FState->Info; }
+
+    void Check(bool Succeeded) const
+    {
+        if (!Succeeded)
+            throw EJPEG(FState->Message);
+    }
+
+private:
+    std::unique_ptr<TDecoderState> FState;
+};
+
+// The stream stands at Position and gave no byte there: whether it ends
+// exactly at Position (true) or before it (false).
+bool EndsAt(TStream& Stream, std::int64_t Position)
+{
+    if (Position == 0)
+        return true;
+    std::uint8_t last = 0;
+    Stream.Seek(Position - 1);
+    return Stream.Read(&last, 1) == 1;
+}
+
+}  // namespace
+
+void TJPEGImage::LoadFromStream(TStream& Stream, std::int64_t Position)
+{
+    FStream = &Stream;
+    FStart = Position;
+    FWidth = 0;
+    FHeight = 0;
+    FHeaderRead = false;
+
+    Stream.Seek(Position);
+    std::uint8_t first = 0;
+    if (Stream.Read(&first, 1) == 0) {
+        if (!EndsAt(Stream, Position))
+            throw EJPEG("JPEG data lie past the end of the stream");
+        FStream = nullptr;
+        return;
+    }
+    Stream.Seek(Position);
+
+    TDecoder decoder(Stream);
+    decoder.Check(GuardedReadHeader(&decoder.State()));
+    FWidth = static_cast<std::int32_t>(decoder.Info().image_width);
+    FHeight = static_cast<std::int32_t>(decoder.Info().image_height);
+    FHeaderRead = true;
+}
+
+void TJPEGImage::DecodeRows(const TRowSink& Sink) const
+{
+    if (Empty())
+        return;
+    if (!FHeaderRead)
+        throw EJPEG("JPEG image could not be loaded");
+
+    FStream->Seek(FStart);
+    TDecoder decoder(*FStream);
+    jpeg_decompress_struct& info = decoder.Info();
+    decoder.Check(GuardedReadHeader(&decoder.State()));
+    // The rows are handed on as Width() pixels: the data must still be those loaded.
+    if (info.image_width != static_cast<JDIMENSION>(FWidth) ||
+        info.image_height != static_cast<JDIMENSION>(FHeight))
+        throw EJPEG("JPEG data changed since the picture was loaded");
+    if (info.out_color_space != JCS_RGB && info.out_color_space != JCS_GRAYSCALE)
+        throw EJPEG("Unsupported JPEG colour space");
+
+    JSAMPARRAY row = nullptr;
+    decoder.Check(GuardedStart(&decoder.State(), &row));
+    const bool grey = info.output_components == 1;
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(FWidth) * 3);
+    while (info.output_scanline < info.output_height) {
+        const auto y = static_cast<std::int32_t>(info.output_scanline);
+        JDIMENSION lines = 0;
+        decoder.Check(GuardedReadScanline(&decoder.State(), row, &lines));
+        if (lines != 1)
+            throw EJPEG("JPEG decoding made no progress");
+        const JSAMPLE* in = row[0];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(FWidth); ++x) {
+            std::uint8_t* out = &bgr[x * 3];
+            if (grey) {
+                out[0] = out[1] = out[2] = in[x];
+            } else {
+                out[0] = in[x * 3 + 2];
+                out[1] = in[x * 3 + 1];
+                out[2] = in[x * 3];
+            }
+        }
+        Sink(y, bgr.data());
+    }
+    decoder.Check(GuardedFinish(&decoder.State()));
+}

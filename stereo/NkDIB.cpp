@@ -1,0 +1,90 @@
+#include "NkDIB.h"
+
+#include "Errors.h"
+#include "JPEGImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Far above the pair of any stereo camera, far below the 25 GB that two views
+// whose frame headers claim 65,535 x 65,535 would ask for side by side.
+constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 30;
+
+// The part [From, To) of 0..Limit that a run of Size starting at Pos covers;
+// empty when To <= From.
+struct TSpan {
+    std::int64_t From;
+    std::int64_t To;
+};
+
+TSpan Clip(std::int64_t Pos, std::int64_t Size, std::int64_t Limit)
+{
+    return {std::max<std::int64_t>(Pos, 0), std::min(Pos + Size, Limit)};
+}
+
+}  // namespace
+
+void TNkDIB::SetSize(std::int64_t Width, std::int64_t Height)
+{
+    if (Width < 1 || Height < 1)
+        throw ENkDIBInvalidSize("Bitmap size must be at least 1 x 1");
+    // Checked one factor at a time, so that the products cannot overflow.
+    if (Width > MaxPixelBytes / 3 || Height > MaxPixelBytes)
+        throw ENkDIBInvalidSize("Bitmap too large");
+    const std::int64_t stride = (Width * 3 + 3) / 4 * 4;
+    if (stride > MaxPixelBytes / Height)
+        throw ENkDIBInvalidSize("Bitmap too large");
+
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride * Height));
+    FPixels = std::move(pixels);
+    FWidth = static_cast<std::int32_t>(Width);
+    FHeight = static_cast<std::int32_t>(Height);
+    FStride = static_cast<std::size_t>(stride);
+}
+
+const std::uint8_t* TNkDIB::GetScanLine(std::int32_t Row) const
+{
+    if (Row < 0 || Row >= FHeight)
+        throw ENkDIBPixelPositionRange("Scan line index out of range");
+    return FPixels.data() + static_cast<std::size_t>(Row) * FStride;
+}
+
+std::uint8_t* TNkDIB::GetScanLine(std::int32_t Row)
+{
+    return const_cast<std::uint8_t*>(std::as_const(*this).GetScanLine(Row));
+}
+
+void TNkDIBCanvas::Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture)
+{
+    if (Picture.Empty())
+        return;
+    const TSpan columns = Clip(X, Picture.Width(), FTarget.Width());
+    const TSpan rows = Clip(Y, Picture.Height(), FTarget.Height());
+    // The whole image is decoded even when little of it shows, so that bad
+    // data fail the draw wherever they lie.
+    Picture.DecodeRows([&](std::int32_t Row, const std::uint8_t* Pixels) {
+        const std::int64_t y = std::int64_t{Y} + Row;
+        if (y < rows.From || y >= rows.To || columns.To <= columns.From)
+            return;
+        std::memcpy(FTarget.GetScanLine(static_cast<std::int32_t>(y)) + columns.From * 3,
+                    Pixels + (columns.From - X) * 3,
+                    static_cast<std::size_t>(columns.To - columns.From) * 3);
+    });
+}
+
+void TNkDIBCanvas::Draw(std::int32_t X, std::int32_t Y, const TNkDIB& Picture)
+{
+    const TSpan columns = Clip(X, Picture.Width(), FTarget.Width());
+    const TSpan rows = Clip(Y, Picture.Height(), FTarget.Height());
+    if (columns.To <= columns.From)
+        return;
+    for (std::int64_t y = rows.From; y < rows.To; ++y) {
+        // memmove: the picture may be the target itself.
+        std::memmove(FTarget.GetScanLine(static_cast<std::int32_t>(y)) + columns.From * 3,
+                     Picture.GetScanLine(static_cast<std::int32_t>(y - Y)) + (columns.From - X) * 3,
+                     static_cast<std::size_t>(columns.To - columns.From) * 3);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// TNkDIB: a 24-bit device-independent bitmap, three bytes a pixel (blue,
+// green, red), rows padded to 4 bytes and addressed from the top.
+// TNkDIBCanvas draws pictures into one, unscaled and clipped.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TJPEGImage;
+
+class TNkDIB {
+public:
+    // Pixel memory of Width x Height, all bytes zero. Raises ENkDIBInvalidSize
+    // for a width or height below 1 and for a size too large to hold.
+    void SetSize(std::int64_t Width, std::int64_t Height);
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+
+    // Row Row counted from the top; ENkDIBPixelPositionRange outside 0..Height-1.
+    std::uint8_t* GetScanLine(std::int32_t Row);
+    const std::uint8_t* GetScanLine(std::int32_t Row) const;
+
+    // The pixel block, rows from the top, each Stride() bytes apart.
+    std::uint8_t* Pixels() { return FPixels.data(); }
+    const std::uint8_t* Pixels() const { return FPixels.data(); }
+    std::size_t Stride() const { return FStride; }
+
+private:
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    std::size_t FStride = 0;
+    std::vector<std::uint8_t> FPixels;
+};
+
+class TNkDIBCanvas {
+public:
+    explicit TNkDIBCanvas(TNkDIB& Target) : FTarget(Target) {}
+
+    // Draw the picture with its top-left corner at (X, Y), clipped to the
+    // bitmap. An empty picture draws nothing. A JPEG picture is decoded in
+    // full (EJPEG on a decoding error), its rows straight into the bitmap.
+    void Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture);
+    void Draw(std::int32_t X, std::int32_t Y, const TNkDIB& Picture);
+
+private:
+    TNkDIB& FTarget;
+};

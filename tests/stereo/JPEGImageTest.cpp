@@ -1,0 +1,145 @@
+#include "Errors.h"
+#include "JPEGImage.h"
+#include "JpegEncode.h"
+#include "Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using fixture::Bytes;
+
+// Every row that a decode hands on, in the order it came.
+struct TRows {
+    std::vector<std::int32_t> Order;
+    std::vector<std::uint8_t> BGR;
+};
+
+TRows DecodeAll(const TJPEGImage& Picture)
+{
+    TRows rows;
+    Picture.DecodeRows([&](std::int32_t Y, const std::uint8_t* Row) {
+        rows.Order.push_back(Y);
+        rows.BGR.insert(rows.BGR.end(), Row, Row + Picture.Width() * 3);
+    });
+    return rows;
+}
+
+// The same data with Td/Ta of the scan's first component pointing at an
+// undefined table: the header reads, the decode fails.
+Bytes WithUndefinedHuffmanTable(Bytes Jpeg)
+{
+    for (std::size_t i = 2; i + 5 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] == 0xDA) {
+            Jpeg[i + 6] = 0x33;  // FF DA, length, Ns, Cs1, Td1/Ta1
+            return Jpeg;
+        }
+    ADD_FAILURE() << "no SOS marker";
+    return Jpeg;
+}
+
+}  // namespace
+
+struct JpegCase {
+    const char* Name;
+    int Components;
+    bool Progressive;
+};
+
+void PrintTo(const JpegCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class JPEGImageDecode : public testing::TestWithParam<JpegCase> {};
+
+TEST_P(JPEGImageDecode, LoadsTheHeaderAndDecodesFromItsOwnStartAsLibjpegDoes)
+{
+    const Bytes jpeg =
+        fixture::EncodeJpeg(fixture::Pattern(37, 21, 1, GetParam().Components), GetParam().Progressive);
+    // Junk before and after: the picture is only the JPEG image at its position.
+    Bytes file = {1, 2, 3, 4, 5};
+    fixture::Append(file, jpeg);
+    fixture::Append(file, Bytes(100, 0xAB));
+    TMemoryStream stream(file);
+
+    TJPEGImage picture;
+    picture.LoadFromStream(stream, 5);
+    EXPECT_FALSE(picture.Empty());
+    EXPECT_EQ(picture.Width(), 37);
+    EXPECT_EQ(picture.Height(), 21);
+
+    stream.Seek(0);  // other loads move the stream between load and draw
+    const TRows rows = DecodeAll(picture);
+    const fixture::Decoded expected = fixture::DecodeJpeg(jpeg);
+    std::vector<std::int32_t> order(21);
+    for (int y = 0; y < 21; ++y)
+        order[y] = y;
+    EXPECT_EQ(rows.Order, order);
+    EXPECT_EQ(rows.BGR, expected.BGR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JPEGImageDecode,
+                         testing::Values(JpegCase{"Baseline", 3, false}, JpegCase{"Progressive", 3, true},
+                                         JpegCase{"Greyscale", 1, false}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(JPEGImage, LoadAtTheEndIsEmptyAndPastTheEndFails)
+{
+    TMemoryStream stream({0xFF, 0xD8, 0xFF});
+    TJPEGImage atEnd;
+    atEnd.LoadFromStream(stream, 3);
+    EXPECT_TRUE(atEnd.Empty());
+    EXPECT_EQ(atEnd.Width(), 0);
+    EXPECT_EQ(atEnd.Height(), 0);
+    EXPECT_TRUE(DecodeAll(atEnd).Order.empty());
+
+    TMemoryStream nothing({});
+    TJPEGImage ofNothing;
+    ofNothing.LoadFromStream(nothing, 0);
+    EXPECT_TRUE(ofNothing.Empty());
+
+    TJPEGImage pastEnd;
+    EXPECT_THROW(pastEnd.LoadFromStream(stream, 4), EJPEG);
+    EXPECT_FALSE(pastEnd.Empty());
+    EXPECT_THROW(DecodeAll(pastEnd), EJPEG);
+}
+
+TEST(JPEGImage, AFailedLoadKeepsItsDataAndFailsWhenDrawn)
+{
+    TMemoryStream notJpeg({'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'});
+    TJPEGImage picture;
+    EXPECT_THROW(picture.LoadFromStream(notJpeg, 0), EJPEG);
+    EXPECT_FALSE(picture.Empty());
+    EXPECT_THROW(DecodeAll(picture), EJPEG);
+
+    // A position that a seek cannot reach fails the same way.
+    TJPEGImage unreachable;
+    EXPECT_ANY_THROW(unreachable.LoadFromStream(notJpeg, std::int64_t{1} << 32));
+    EXPECT_FALSE(unreachable.Empty());
+    EXPECT_THROW(DecodeAll(unreachable), EJPEG);
+}
+
+TEST(JPEGImage, ADecodingErrorAfterASoundHeaderRaisesWhenDrawn)
+{
+    TMemoryStream stream(WithUndefinedHuffmanTable(fixture::EncodeJpeg(fixture::Pattern(16, 16, 2))));
+    TJPEGImage picture;
+    picture.LoadFromStream(stream, 0);
+    EXPECT_EQ(picture.Width(), 16);
+    EXPECT_THROW(DecodeAll(picture), EJPEG);
+}
+
+TEST(JPEGImage, TruncatedDataDecodeQuietlyToFullSize)
+{
+    Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(64, 48, 3));
+    jpeg.resize(jpeg.size() * 2 / 3);
+    TMemoryStream stream(jpeg);
+    TJPEGImage picture;
+    picture.LoadFromStream(stream, 0);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const TRows rows = DecodeAll(picture);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rows.Order.size(), 48u);
+}
