@@ -1,0 +1,33 @@
+#pragma once
+// The library's in-process COM server: its table of class objects, the count
+// of live objects and server locks, and what the four exports do.
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSxComObjectFactory;
+
+class TComServer {
+public:
+    TComServer();
+    ~TComServer();
+
+    HINSTANCE Instance = nullptr;
+    std::vector<std::unique_ptr<TSxComObjectFactory>> Factories;
+    // Live objects (class objects included while held) and LockServer locks.
+    std::atomic<long> ObjectCount{0};
+    std::atomic<long> LockCount{0};
+
+    HRESULT GetClassObject(REFCLSID ClassID, REFIID InterfaceID, void** Object);
+    HRESULT CanUnloadNow() const;
+    // Writes, or removes, every factory's entries; E_FAIL on any exception.
+    HRESULT UpdateRegistry(bool Register);
+    // The library's full path.
+    std::wstring ServerFileName() const;
+};
+
+extern TComServer ComServer;

@@ -1,0 +1,38 @@
+#include "Fit.h"
+
+#include <cmath>
+
+namespace {
+
+// Nearest integer, a half going to the even neighbour, whatever rounding mode
+// the host process left the FPU in.
+double RoundHalfEven(double Value)
+{
+    const double Floor = std::floor(Value);
+    const double Fraction = Value - Floor;
+    if (Fraction > 0.5 || (Fraction == 0.5 && std::fmod(Floor, 2.0) != 0.0))
+        return Floor + 1.0;
+    return Floor;
+}
+
+}  // namespace
+
+TRect FitPicture(std::int32_t BW, std::int32_t BH, std::int32_t PW, std::int32_t PH)
+{
+    // The width fit is compared in double: for a tall picture it may exceed
+    // any 32-bit height before the height fit replaces it.
+    std::int32_t NewWidth = BW;
+    const double WidthFitHeight =
+        RoundHalfEven(BW * (static_cast<double>(PH) / static_cast<double>(PW)));
+    std::int32_t NewHeight;
+    if (BH < WidthFitHeight) {
+        NewHeight = BH;
+        NewWidth = static_cast<std::int32_t>(
+            RoundHalfEven(BH * (static_cast<double>(PW) / static_cast<double>(PH))));
+    } else {
+        NewHeight = static_cast<std::int32_t>(WidthFitHeight);
+    }
+    const std::int32_t X = (BW - NewWidth) / 2;
+    const std::int32_t Y = (BH - NewHeight) / 2;
+    return TRect{X, Y, X + NewWidth, Y + NewHeight};
+}
