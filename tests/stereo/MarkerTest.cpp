@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using fixture::Bytes;
+using fixture::Concat;
 
 namespace {
 
@@ -14,12 +15,6 @@ Bytes Filler(std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         b[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return b;
-}
-
-Bytes Concat(Bytes a, const Bytes& b)
-{
-    fixture::Append(a, b);
-    return a;
 }
 
 }  // namespace

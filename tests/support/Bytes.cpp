@@ -30,4 +30,10 @@ void PutText(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), 
 
 void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
+Bytes Concat(Bytes a, const Bytes& b)
+{
+    Append(a, b);
+    return a;
+}
+
 }  // namespace fixture

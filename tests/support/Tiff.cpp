@@ -134,14 +134,19 @@ void Tiff::Chain(const std::vector<int>& dirs)
         Link(dirs[i - 1], dirs[i]);
 }
 
+void Tiff::Put(int dir, Entry entry)
+{
+    Piece& p = FPieces.at(dir);
+    if (!p.IsDirectory)
+        throw std::invalid_argument("Tiff: not a directory");
+    p.Entries.push_back(std::move(entry));
+}
+
 void Tiff::Point(int from, Entry entry, int to)
 {
-    Piece& p = FPieces.at(from);
-    if (!p.IsDirectory)
-        throw std::invalid_argument("Tiff::Point: not a directory");
     entry.Field = 0;  // holds the place; the offset is known at Build
-    p.Entries.push_back(std::move(entry));
-    p.Pointers.emplace_back(p.Entries.size() - 1, to);
+    Put(from, std::move(entry));
+    FPieces[from].Pointers.emplace_back(FPieces[from].Entries.size() - 1, to);
 }
 
 std::uint32_t Tiff::SizeOf(const Piece& p) const

@@ -71,6 +71,7 @@ public:
     void First(int dir);                  // the header's first directory
     void Link(int from, int to);          // next directory offset of `from`
     void Chain(const std::vector<int>& dirs);  // First and Links in this order
+    void Put(int dir, Entry entry);  // appends an entry to a directory
     // Appends `entry` to directory `from`, its field the offset of `to`.
     void Point(int from, Entry entry, int to);
 

@@ -1,0 +1,90 @@
+#include "Binocle.h"
+
+#include "Errors.h"
+#include "Segments.h"
+
+namespace {
+
+constexpr std::uint16_t TagMPEntry = 0xB002;
+constexpr std::uint64_t MPEntrySize = 16;
+constexpr std::uint64_t UniqueIDSize = 33;
+
+// Appends the MP Entries of one MPF segment, then gives them the unique-ID
+// blocks that stand directly behind the array. An entry is appended only
+// when it was read whole, a block copied only when it lies wholly inside.
+void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End,
+                  TMPEntryList& List)
+{
+    const std::uint32_t HeaderPos = End - static_cast<std::uint32_t>(Data.size()) + 4;
+    bool BigEndian = false;
+    const auto Tags = Reader.ReadTIFF(Data, 4, BigEndian);
+    const TIFDTag* T = TBinocle::FindTag(Tags.get(), TagMPEntry);
+    if (T == nullptr)
+        return;
+    const std::uint32_t N = T->Count / MPEntrySize;
+    std::uint64_t P = std::uint64_t{T->Value} + 4;
+    const std::size_t First = List.size();
+    for (std::uint32_t i = 0; i < N; ++i, P += MPEntrySize) {
+        auto Entry = std::make_unique<TMPEntry>();
+        Entry->Attribute = TBinocle::ReadLong(Data, P, BigEndian);
+        Entry->ImageSize = TBinocle::ReadLong(Data, P + 4, BigEndian);
+        const std::uint32_t v = TBinocle::ReadLong(Data, P + 8, BigEndian);
+        Entry->Offset = v == 0 ? 0 : v + HeaderPos;
+        Entry->DependentImage1 = TBinocle::ReadWord(Data, P + 12, BigEndian);
+        Entry->DependentImage2 = TBinocle::ReadWord(Data, P + 14, BigEndian);
+        List.push_back(std::move(Entry));
+    }
+    for (std::size_t i = First; i < List.size(); ++i, P += UniqueIDSize) {
+        if (P > Data.size() || Data.size() - P < UniqueIDSize)
+            RaiseBadFile();
+        std::copy_n(Data.begin() + static_cast<std::ptrdiff_t>(P), UniqueIDSize,
+                    List[i]->UniqueID.begin());
+    }
+}
+
+// Gives the entry its image's information. An offset that no seek can reach
+// is an image that cannot be read, like one past the end of the stream.
+void ReadListedImage(const TBinocle& Reader, TStream& Stream, TMPEntry& E)
+{
+    try {
+        Stream.Seek(E.Offset);
+    } catch (const std::exception& Error) {
+        Reader.DoLog(std::string("ERROR:") + Error.what());
+        E.ExifTags = std::make_unique<TTagList>();
+        E.MPTags = std::make_unique<TTagList>();
+        return;
+    }
+    Reader.ReadImageInfo(Stream, E.ExifTags, E.ExifBase, E.ExifBigEndian, E.MPTags, E.MPBase,
+                         E.MPBigEndian, E.Width, E.Height);
+}
+
+}  // namespace
+
+TMPEntryList TBinocle::ReadMPIndex(TStream& Stream) const
+{
+    using namespace segments;
+    TMPEntryList List;
+    auto Buf = std::make_unique<TSegmentBuffer>();
+    try {
+        std::uint8_t Marker = 0;
+        std::uint16_t Len = 0;
+        if (!ReadMarker(Stream, Marker, Len, *Buf) || Marker != SOI)
+            RaiseBadFile();
+        while (Marker != EOI && Marker != SOS) {
+            const TByteBlock Data(Buf->data(), Len);
+            if (Marker == APP2 && HasIdentifier(Data, "MPF"))
+                ReadMPFIndex(*this, Data, static_cast<std::uint32_t>(Stream.GetPosition()), List);
+            if (!ReadMarker(Stream, Marker, Len, *Buf))
+                RaiseBadFile();
+        }
+    } catch (const std::exception& E) {
+        DoLog(std::string("ERROR:") + E.what());
+    } catch (...) {
+        DoLog("ERROR:Unknown error");
+    }
+    // Released before the listed images are read, each with a buffer of its own.
+    Buf.reset();
+    for (auto& Entry : List)
+        ReadListedImage(*this, Stream, *Entry);
+    return List;
+}

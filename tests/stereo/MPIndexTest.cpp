@@ -1,0 +1,299 @@
+#include "Binocle.h"
+#include "Markers.h"
+#include "Mpo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace fixture;
+
+namespace {
+
+using Tags = std::vector<std::uint16_t>;
+
+struct Index {
+    TMPEntryList Entries;
+    std::vector<std::string> Log;
+};
+
+Index Read(const Bytes& stream)
+{
+    Index r;
+    TBinocle reader;
+    reader.OnLog = [&](const std::string& text) { r.Log.push_back(text); };
+    TMemoryStream s(stream);
+    r.Entries = reader.ReadMPIndex(s);
+    return r;
+}
+
+Tags TagsOf(const TTagList* list)
+{
+    Tags tags;
+    for (const auto& e : *list)
+        tags.push_back(e->Tag);
+    return tags;
+}
+
+const std::vector<std::string> OneBadFile{"ERROR:Bad file"};
+const Tags IndexTags{TagMPVersion, TagNumberOfImages, TagMPEntry, TagUniqueIDList};
+const Tags AttributeTags{TagMPVersion, TagIndividualNumber};
+
+// The MPF segment that a first image carries, as the only segment after SOI.
+Bytes FirstImageWith(const std::vector<Bytes>& segments, bool sos = true)
+{
+    Bytes b = Marker(SOI);
+    for (const Bytes& s : segments)
+        Append(b, s);
+    if (sos) {
+        Append(b, Segment(SOS, {1, 1, 0, 0, 63, 0}));
+        Append(b, Marker(EOI));
+    }
+    return b;
+}
+
+MpIndex IndexOf(std::vector<std::uint32_t> offsets, bool bigEndian = false)
+{
+    MpIndex index;
+    index.BigEndian = bigEndian;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        index.Entries.push_back({static_cast<std::uint32_t>(0x00020002 + i), 1000 + static_cast<std::uint32_t>(i),
+                                 offsets[i], static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
+        index.UniqueIds.push_back(MakeUniqueId("id" + std::to_string(i)));
+    }
+    return index;
+}
+
+// Every field the reader fills, against what the writer laid out.
+void ExpectFile(const Mpo& mpo, const MpoFile& file, const Index& r)
+{
+    EXPECT_TRUE(r.Log.empty());
+    ASSERT_EQ(r.Entries.size(), mpo.Images.size());
+    for (std::size_t i = 0; i < mpo.Images.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TMPEntry& e = *r.Entries[i];
+        const MpoImage& image = mpo.Images[i];
+        EXPECT_EQ(e.Attribute, image.Attribute);
+        EXPECT_EQ(e.ImageSize, file.Sizes[i]);
+        EXPECT_EQ(e.Offset, file.Starts[i]);
+        EXPECT_EQ(file.Data[e.Offset], 0xFF);
+        EXPECT_EQ(file.Data[e.Offset + 1], 0xD8);
+        EXPECT_EQ(e.DependentImage1, 0);
+        EXPECT_EQ(e.DependentImage2, 0);
+        EXPECT_EQ(e.UniqueID, MakeUniqueId(image.UniqueId));
+        EXPECT_EQ(e.ExifBase, file.ExifBases[i]);
+        EXPECT_EQ(e.ExifBigEndian, file.ExifBases[i] != 0 && mpo.BigEndian);
+        EXPECT_EQ(e.MPBase, file.MPBases[i]);
+        EXPECT_EQ(e.MPBigEndian, mpo.BigEndian);
+        Tags mp = i == 0 ? IndexTags : Tags{};
+        mp.insert(mp.end(), AttributeTags.begin(), AttributeTags.begin() + (image.Number ? 2 : 1));
+        EXPECT_EQ(TagsOf(e.MPTags.get()), mp);
+        EXPECT_EQ(TBinocle::GetTagInteger(e.MPTags.get(), TagIndividualNumber),
+                  static_cast<std::int32_t>(image.Number.value_or(0)));
+    }
+}
+
+}  // namespace
+
+TEST(MPIndex, TwoImageLittleEndianFile)
+{
+    Mpo mpo;
+    mpo.Images = {{MinimalJpeg(640, 480), AttrRepresentativeDisparity, 1, {}, {}, {}, {}, "left"},
+                  {MinimalJpeg(640, 480), AttrDisparity, 2, {}, Ratio{-3, 1}, {}, {}, "right"}};
+    mpo.Images[0].More.Ifd0 = {Ascii(0x010F, "FUJIFILM"), Short(0x0112, 1)};
+    const MpoFile f = WriteMpo(mpo);
+    const Index r = Read(f.Data);
+    ExpectFile(mpo, f, r);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    EXPECT_EQ(TagsOf(r.Entries[0]->ExifTags.get()), (Tags{0x010F, 0x0112}));
+    EXPECT_EQ(TagsOf(r.Entries[1]->ExifTags.get()), (Tags{TagExifIFD, TagMakerNote, TagParallaxX}));
+    for (const auto& e : r.Entries) {
+        EXPECT_EQ(e->Width, 640);
+        EXPECT_EQ(e->Height, 480);
+    }
+}
+
+TEST(MPIndex, ThreeImageBigEndianFile)
+{
+    Mpo mpo;
+    mpo.BigEndian = true;
+    const Bytes preview = MinimalJpeg(160, 120);
+    mpo.Images = {{MinimalJpeg(1920, 1080), AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "a"},
+                  {MinimalJpeg(1920, 1080), AttrDisparity, 2, preview, Ratio{-3, 1}, Ratio{1, 2, TypeRational}, {}, "b"},
+                  {MinimalJpeg(1921, 1081), 0x00030000, {}, {}, {}, {}, {}, "c"}};
+    mpo.Images[1].More.Ifd0 = {Short(0x0112, 1)};
+    mpo.Images[1].More.MakerNote = {Short(0x0112, 6)};
+    const MpoFile f = WriteMpo(mpo);
+    const Index r = Read(f.Data);
+    ExpectFile(mpo, f, r);
+    ASSERT_EQ(r.Entries.size(), 3u);
+    const TMPEntry& second = *r.Entries[1];
+    EXPECT_EQ(TagsOf(second.ExifTags.get()),
+              (Tags{0x0112, TagExifIFD, TagPreviewOffset, TagPreviewLength, TagMakerNote, 0x0112, TagParallaxX,
+                    TagParallaxY}));
+    EXPECT_EQ(TBinocle::GetTagInteger(second.ExifTags.get(), 0x0112), 1);
+    const auto p = second.ExifBase + static_cast<std::uint32_t>(TBinocle::GetTagInteger(second.ExifTags.get(), TagPreviewOffset));
+    EXPECT_TRUE(std::equal(preview.begin(), preview.end(), f.Data.begin() + p));
+    std::int32_t num = 0, den = 0;
+    ASSERT_TRUE(TBinocle::GetTagRational(second.ExifTags.get(), TagParallaxY, num, den));
+    EXPECT_EQ(num, 1);
+    EXPECT_EQ(den, 2);
+    EXPECT_EQ(r.Entries[2]->Width, 1921);
+    EXPECT_EQ(r.Entries[2]->ExifBase, 0u);
+    EXPECT_TRUE(r.Entries[2]->ExifTags->empty());
+}
+
+TEST(MPIndex, EntryCountAndOffsets)
+{
+    struct Case {
+        const char* Name;
+        std::optional<std::uint32_t> EntryBytes;
+        std::size_t Entries;
+    };
+    const Case cases[] = {{"count 48", {}, 3}, {"count 32", 32, 2}, {"count 40", 40, 2}, {"count 15", 15, 0}};
+    for (bool mm : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Name << (mm ? " MM" : " II"));
+            MpIndex index = IndexOf({0, 4096, 0x7FFFFF00}, mm);
+            index.EntryBytes = c.EntryBytes;
+            // APP2 directly after SOI: the MP header stands at 2 + 4 + 4.
+            const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(index))}));
+            ASSERT_EQ(r.Entries.size(), c.Entries);
+            for (std::size_t i = 0; i < c.Entries; ++i) {
+                const TMPEntry& e = *r.Entries[i];
+                EXPECT_EQ(e.Attribute, 0x00020002 + i);
+                EXPECT_EQ(e.ImageSize, 1000 + i);
+                EXPECT_EQ(e.DependentImage1, i + 1);
+                EXPECT_EQ(e.DependentImage2, i + 2);
+            }
+            if (c.Entries >= 2) {
+                EXPECT_EQ(r.Entries[0]->Offset, 0u);
+                EXPECT_EQ(r.Entries[1]->Offset, 4106u);
+                EXPECT_EQ(TagsOf(r.Entries[0]->MPTags.get()),
+                          (Tags{TagMPVersion, TagNumberOfImages, TagMPEntry, TagUniqueIDList}));
+                // The second image lies past the end: one report, nothing read.
+                EXPECT_TRUE(r.Entries[1]->MPTags->empty());
+                EXPECT_EQ(r.Entries[1]->Width, 0);
+            }
+            if (c.Entries == 3) {
+                EXPECT_EQ(r.Entries[0]->UniqueID, MakeUniqueId("id0"));
+                EXPECT_EQ(r.Entries[2]->UniqueID, MakeUniqueId("id2"));
+                EXPECT_EQ(r.Entries[2]->Offset, 0x7FFFFF00u + 10);
+            }
+            EXPECT_EQ(r.Log.size(), c.Entries >= 2 ? c.Entries - 1 : 0);
+        }
+    }
+}
+
+TEST(MPIndex, SegmentsThatGiveNoEntries)
+{
+    MpIndex noEntryTag = IndexOf({0, 100});
+    Bytes data = MpfIndexData(noEntryTag);
+    Bytes badHeader = data;
+    badHeader[5] = 'X';
+    Bytes otherTag = data;
+    // The third entry of the index IFD is 0xB002: tag field at 4 + 8 + 2 + 24.
+    otherTag[4 + 8 + 2 + 24] = 0x0F;
+    Bytes icc{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    Append(icc, Bytes(data.begin() + 4, data.end()));
+    struct Case {
+        const char* Name;
+        Bytes Stream;
+        std::vector<std::string> Log;
+    };
+    const Case cases[] = {
+        {"no MPF", FirstImageWith({Segment(0xE0, {'J', 'F', 'I', 'F', 0})}), {}},
+        {"not a JPEG", {0xFF, 0xD9, 0xFF, 0xD8}, OneBadFile},
+        {"empty stream", {}, OneBadFile},
+        {"bad MP header", FirstImageWith({MpfSegment(badHeader)}), {}},
+        {"no tag 0xB002", FirstImageWith({MpfSegment(otherTag)}), {}},
+        {"another APP2", FirstImageWith({Segment(APP2, icc)}), {}},
+        {"MPF after SOS", Concat(FirstImageWith({Segment(SOS, {1, 1, 0, 0, 63, 0})}, false), MpfSegment(data)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Index r = Read(c.Stream);
+        EXPECT_TRUE(r.Entries.empty());
+        EXPECT_EQ(r.Log, c.Log);
+    }
+}
+
+TEST(MPIndex, SeveralMpfSegmentsAppendInOrder)
+{
+    MpIndex a = IndexOf({0, 0});
+    MpIndex b = IndexOf({0, 0, 0}, true);
+    b.UniqueIds = {MakeUniqueId("b0"), MakeUniqueId("b1"), MakeUniqueId("b2")};
+    const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(a)), MpfSegment(MpfIndexData(b))}));
+    ASSERT_EQ(r.Entries.size(), 5u);
+    EXPECT_EQ(r.Entries[1]->UniqueID, MakeUniqueId("id1"));
+    EXPECT_EQ(r.Entries[2]->UniqueID, MakeUniqueId("b0"));
+    EXPECT_EQ(r.Entries[4]->UniqueID, MakeUniqueId("b2"));
+    EXPECT_EQ(r.Entries[4]->Attribute, 0x00020004u);
+    EXPECT_TRUE(r.Log.empty());
+}
+
+TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
+{
+    const std::uint32_t past = 1u << 20;
+    struct Case {
+        const char* Name;
+        Bytes Stream;
+        std::size_t Entries;
+        std::size_t IdsCopied;
+        std::size_t Reports;
+    };
+    // An UNDEFINED 0xB002 cannot reach past its own checked values, but one
+    // of another type is taken as the array's offset all the same: here a
+    // LONG whose count promises five entries, and two stand at the end.
+    Tiff t(false);
+    const int dir = t.Add({});
+    const int values = t.AddBlob(Bytes(16 * 5 * 4, 0));
+    MpIndex two = IndexOf({0, past});
+    const Bytes twoData = MpfIndexData(two);
+    const int array = t.AddBlob(Bytes(twoData.end() - 2 * 33 - 2 * 16, twoData.end() - 2 * 33));
+    t.Point(dir, Raw(TagMPEntry, TypeLong, 16 * 5, 0), values);
+    t.First(dir);
+    Bytes runsPast{'M', 'P', 'F', 0};
+    Append(runsPast, t.Build());
+    const std::size_t firstValue = 4 + t.OffsetOf(values);
+    Bytes arrayOffset;
+    PutLong(arrayOffset, t.OffsetOf(array), false);
+    std::copy(arrayOffset.begin(), arrayOffset.end(), runsPast.begin() + static_cast<std::ptrdiff_t>(firstValue));
+    // Three entries without 0xB003 (whose own values would be checked); the
+    // data end inside the second block behind the array.
+    MpIndex idsCut = IndexOf({0, past, past});
+    idsCut.UniqueIds.clear();
+    Bytes idsCutData = MpfIndexData(idsCut);
+    const UniqueId id0 = MakeUniqueId("id0");
+    idsCutData.insert(idsCutData.end(), id0.begin(), id0.end());
+    Append(idsCutData, Bytes(20, 0x77));
+    const Case cases[] = {
+        // The walk reports, then the first image read again, then the second past the end.
+        {"ends before SOS", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false), 2, 2, 3},
+        {"array runs past the segment", FirstImageWith({MpfSegment(runsPast)}), 2, 0, 2},
+        {"unique IDs run past the segment", FirstImageWith({MpfSegment(idsCutData)}), 3, 1, 3},
+        {"entry offset past the end", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}), 2, 2, 1},
+        {"entry offset at no SOI", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 2})))}), 2, 2, 1},
+        {"entry offset beyond any seek", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 0xFFFFFF00u})))}), 2,
+         2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Index r = Read(c.Stream);
+        ASSERT_EQ(r.Entries.size(), c.Entries);
+        EXPECT_EQ(r.Log.size(), c.Reports);
+        for (std::size_t i = 0; i < c.Entries; ++i) {
+            SCOPED_TRACE(i);
+            const TMPEntry& e = *r.Entries[i];
+            EXPECT_EQ(e.Attribute, 0x00020002 + i) << "MP Entry fields kept";
+            EXPECT_EQ(e.UniqueID, i < c.IdsCopied ? MakeUniqueId("id" + std::to_string(i)) : UniqueId{});
+            ASSERT_TRUE(e.ExifTags && e.MPTags);
+            if (i > 0) {
+                EXPECT_TRUE(e.MPTags->empty());
+                EXPECT_TRUE(e.ExifTags->empty());
+                EXPECT_EQ(e.Width, 0);
+                EXPECT_EQ(e.MPBase, 0u);
+            }
+        }
+    }
+}
