@@ -21,7 +21,7 @@ void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End,
     const TIFDTag* T = TBinocle::FindTag(Tags.get(), TagMPEntry);
     if (T == nullptr)
         return;
-    const std::uint32_t N = T->Count / MPEntrySize;
+    const auto N = static_cast<std::uint32_t>(T->Count / MPEntrySize);
     std::uint64_t P = std::uint64_t{T->Value} + 4;
     const std::size_t First = List.size();
     for (std::uint32_t i = 0; i < N; ++i, P += MPEntrySize) {

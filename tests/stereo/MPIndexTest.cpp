@@ -270,6 +270,9 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     const Case cases[] = {
         // The walk reports, then the first image read again, then the second past the end.
         {"ends before SOS", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false), 2, 2, 3},
+        {"ends inside a later segment",
+         Concat(FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false), {0xFF, 0xDB, 0x00, 0x43, 0}),
+         2, 2, 3},
         {"array runs past the segment", FirstImageWith({MpfSegment(runsPast)}), 2, 0, 2},
         {"unique IDs run past the segment", FirstImageWith({MpfSegment(idsCutData)}), 3, 1, 3},
         {"entry offset past the end", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}), 2, 2, 1},
