@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -26,19 +24,6 @@ TRows DecodeAll(const TJPEGImage& Picture)
         rows.BGR.insert(rows.BGR.end(), Row, Row + Picture.Width() * 3);
     });
     return rows;
-}
-
-// The same data with Td/Ta of the scan's first component pointing at an
-// undefined table: the header reads, the decode fails.
-Bytes WithUndefinedHuffmanTable(Bytes Jpeg)
-{
-    for (std::size_t i = 2; i + 5 < Jpeg.size(); ++i)
-        if (Jpeg[i] == 0xFF && Jpeg[i + 1] == 0xDA) {
-            Jpeg[i + 6] = 0x33;  // FF DA, length, Ns, Cs1, Td1/Ta1
-            return Jpeg;
-        }
-    ADD_FAILURE() << "no SOS marker";
-    return Jpeg;
 }
 
 }  // namespace
@@ -122,7 +107,7 @@ TEST(JPEGImage, AFailedLoadKeepsItsDataAndFailsWhenDrawn)
 
 TEST(JPEGImage, ADecodingErrorAfterASoundHeaderRaisesWhenDrawn)
 {
-    TMemoryStream stream(WithUndefinedHuffmanTable(fixture::EncodeJpeg(fixture::Pattern(16, 16, 2))));
+    TMemoryStream stream(fixture::WithUndefinedHuffmanTable(fixture::EncodeJpeg(fixture::Pattern(16, 16, 2))));
     TJPEGImage picture;
     picture.LoadFromStream(stream, 0);
     EXPECT_EQ(picture.Width(), 16);

@@ -115,6 +115,16 @@ Bytes EncodeJpeg(const Image& Picture, bool Progressive, int Quality)
     return result;
 }
 
+Bytes WithUndefinedHuffmanTable(Bytes Jpeg)
+{
+    for (std::size_t i = 2; i + 6 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] == 0xDA) {
+            Jpeg[i + 6] = 0x33;  // FF DA, length, Ns, Cs1, then Td1/Ta1
+            return Jpeg;
+        }
+    throw std::invalid_argument("no SOS marker in the JPEG data");
+}
+
 Decoded DecodeJpeg(const Bytes& Jpeg)
 {
     TDecoder decoder{};

@@ -23,6 +23,10 @@ Image Pattern(int Width, int Height, int Seed, int Components = 3);
 
 Bytes EncodeJpeg(const Image& Picture, bool Progressive = false, int Quality = 90);
 
+// The same data with the first scan's first component using a Huffman
+// table that is never defined: the header reads, the decode fails.
+Bytes WithUndefinedHuffmanTable(Bytes Jpeg);
+
 // The image decoded by libjpeg at full size: rows from the top, Width * 3
 // bytes each (blue, green, red, greyscale replicated), no padding.
 struct Decoded {
