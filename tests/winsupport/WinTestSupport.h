@@ -1,6 +1,7 @@
 #pragma once
 // What the Windows tests share: PNG files through the Windows Imaging
-// Component, registry set-up, and screenshots of windows.
+// Component, registry set-up, screenshots of windows, what a built
+// executable imports and carries.
 
 #include <windows.h>
 
@@ -36,6 +37,17 @@ void SetValue(HKEY Root, const std::wstring& Path, const std::wstring& Name,
 // Empty when the key or the value is absent.
 std::optional<TRegValue> ReadValue(HKEY Root, const std::wstring& Path, const std::wstring& Name);
 bool KeyExists(HKEY Root, const std::wstring& Path);
+
+// The DLLs that an executable or DLL imports, as its import table names them.
+std::vector<std::string> ImportedDlls(const std::wstring& Path);
+
+struct TIconEntry {
+  int Width, Height;
+  int ColorCount;  // 0: 256 colours or more
+  int BitCount;
+};
+// The images of an icon resource of an executable or DLL; empty when absent.
+std::vector<TIconEntry> IconGroup(const std::wstring& Path, const wchar_t* Name);
 
 // A Unix path of the build tree as Wine reaches it (Z: is the root).
 std::wstring WinePath(const std::string& UnixPath);
