@@ -19,7 +19,10 @@ constexpr std::uint16_t IndividualNumberTag = 0xB101;
 constexpr std::uint16_t PreviewOffsetTag = 0x0201;  // from the Exif TIFF header
 constexpr std::uint16_t PreviewLengthTag = 0x0202;
 
-bool IsDisparity(const TMPEntry& Entry) { return (Entry.Attribute & TypeCodeMask) == DisparityTypeCode; }
+bool IsDisparity(const TMPEntry& Entry)
+{
+    return (Entry.Attribute & TypeCodeMask) == DisparityTypeCode;
+}
 
 // Indices into the entry list; none for an absent view.
 struct TPairChoice {
@@ -40,7 +43,8 @@ TPairChoice ChooseDisparityPair(const TMPEntryList& Entries)
         if (!first)
             first = i;
         last = i;
-        const std::int32_t n = TBinocle::GetTagInteger(Entries[i]->MPTags.get(), IndividualNumberTag);
+        const std::int32_t n =
+            TBinocle::GetTagInteger(Entries[i]->MPTags.get(), IndividualNumberTag);
         if (n == 0 || n == -1)  // no number
             continue;
         if (!min || n < minNumber) {
@@ -95,7 +99,9 @@ bool TBinocle::SelectStereoPair(TStream& Stream, std::shared_ptr<TMPEntry>& Left
         if (choice.Left)
             left = std::move(entries[*choice.Left]);
         if (choice.Right)
-            right = choice.Right == choice.Left ? left : std::shared_ptr<TMPEntry>(std::move(entries[*choice.Right]));
+            right = choice.Right == choice.Left
+                        ? left
+                        : std::shared_ptr<TMPEntry>(std::move(entries[*choice.Right]));
         entries.clear();  // every entry not chosen, before anything is loaded
         if (SwapLR)
             std::swap(left, right);
@@ -112,8 +118,10 @@ bool TBinocle::LoadPicture(TStream& Stream, TMPEntry& Entry, bool UseThumbnail) 
     try {
         std::int64_t position = Entry.Offset;
         if (UseThumbnail) {
-            const std::int32_t previewOffset = GetTagInteger(Entry.ExifTags.get(), PreviewOffsetTag);
-            const std::int32_t previewLength = GetTagInteger(Entry.ExifTags.get(), PreviewLengthTag);
+            const std::int32_t previewOffset =
+                GetTagInteger(Entry.ExifTags.get(), PreviewOffsetTag);
+            const std::int32_t previewLength =
+                GetTagInteger(Entry.ExifTags.get(), PreviewLengthTag);
             if (previewOffset != 0 && previewLength != 0)
                 position = std::int64_t{Entry.ExifBase} + previewOffset;
         }

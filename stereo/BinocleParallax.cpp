@@ -27,9 +27,15 @@ std::int64_t ParallaxComponent(const TTagList* Tags, std::uint16_t Tag, std::int
     return static_cast<std::int64_t>(std::nearbyint(product));
 }
 
-bool Fits(std::int64_t Edge) { return Edge >= MinEdge && Edge <= MaxEdge; }
+bool Fits(std::int64_t Edge)
+{
+    return Edge >= MinEdge && Edge <= MaxEdge;
+}
 
-std::int32_t Saturate(std::int64_t Edge) { return static_cast<std::int32_t>(std::clamp(Edge, MinEdge, MaxEdge)); }
+std::int32_t Saturate(std::int64_t Edge)
+{
+    return static_cast<std::int32_t>(std::clamp(Edge, MinEdge, MaxEdge));
+}
 
 // The view's rectangle at offset (X, Y); false when an edge leaves the 32-bit range.
 bool ViewRect(const TMPEntry& Entry, std::int64_t X, std::int64_t Y, TRect& Rect)
@@ -38,8 +44,8 @@ bool ViewRect(const TMPEntry& Entry, std::int64_t X, std::int64_t Y, TRect& Rect
     const std::int64_t bottom = Y + Entry.Height;
     if (!Fits(X) || !Fits(Y) || !Fits(right) || !Fits(bottom))
         return false;
-    Rect = {static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y), static_cast<std::int32_t>(right),
-            static_cast<std::int32_t>(bottom)};
+    Rect = {static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y),
+            static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
     return true;
 }
 

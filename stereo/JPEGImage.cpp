@@ -29,7 +29,10 @@ struct TDecoderState {
     char Message[JMSG_LENGTH_MAX];
 };
 
-TDecoderState& StateOf(j_common_ptr Info) { return *static_cast<TDecoderState*>(Info->client_data); }
+TDecoderState& StateOf(j_common_ptr Info)
+{
+    return *static_cast<TDecoderState*>(Info->client_data);
+}
 
 // A fatal error leaves libjpeg by longjmp back into the guarded call.
 void ErrorExit(j_common_ptr Info)
@@ -106,10 +109,9 @@ bool GuardedStart(TDecoderState* State, JSAMPARRAY* Row)
     if (setjmp(State->Jump))
         return false;
     jpeg_start_decompress(&State->Info);
-    *Row = (*State->Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&State->Info),
-                                            JPOOL_IMAGE,
-                                            State->Info.output_width * State->Info.output_components,
-                                            1);
+    *Row = (*State->Info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&State->Info), JPOOL_IMAGE,
+        State->Info.output_width * State->Info.output_components, 1);
     return true;
 }
 
@@ -223,27 +225,25 @@ void TJPEGImage::DecodeRows(const TRowSink& Sink) const
     if (info.out_color_space != JCS_RGB && info.out_color_space != JCS_GRAYSCALE)
         throw EJPEG("Unsupported JPEG colour space");
 
+    // Colour comes out of libjpeg blue-green-red, as the rows are handed on.
+    const bool grey = info.out_color_space == JCS_GRAYSCALE;
+    if (!grey)
+        info.out_color_space = JCS_EXT_BGR;
     JSAMPARRAY row = nullptr;
     decoder.Check(GuardedStart(&decoder.State(), &row));
-    const bool grey = info.output_components == 1;
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(FWidth) * 3);
+    std::vector<std::uint8_t> bgr(grey ? static_cast<std::size_t>(FWidth) * 3 : 0);
     while (info.output_scanline < info.output_height) {
         const auto y = static_cast<std::int32_t>(info.output_scanline);
         JDIMENSION lines = 0;
         decoder.Check(GuardedReadScanline(&decoder.State(), row, &lines));
         if (lines != 1)
             throw EJPEG("JPEG decoding made no progress");
-        const JSAMPLE* in = row[0];
-        for (std::size_t x = 0; x < static_cast<std::size_t>(FWidth); ++x) {
-            std::uint8_t* out = &bgr[x * 3];
-            if (grey) {
-                out[0] = out[1] = out[2] = in[x];
-            } else {
-                out[0] = in[x * 3 + 2];
-                out[1] = in[x * 3 + 1];
-                out[2] = in[x * 3];
-            }
+        if (!grey) {
+            Sink(y, row[0]);
+            continue;
         }
+        for (std::size_t x = 0; x < static_cast<std::size_t>(FWidth); ++x)
+            bgr[x * 3] = bgr[x * 3 + 1] = bgr[x * 3 + 2] = row[0][x];
         Sink(y, bgr.data());
     }
     decoder.Check(GuardedFinish(&decoder.State()));

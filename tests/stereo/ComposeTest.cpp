@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST(MakeAnaglyph, LoopsOverTheTargetOnlyAndLeavesItsPaddingAlone)
             EXPECT_EQ(d[x * 3 + 2], left.GetScanLine(y)[x * 3 + 2]);
         }
         for (std::size_t p = 9; p < dest.Stride(); ++p)
-            EXPECT_EQ(d[p], static_cast<std::uint8_t>(0xEE + y * 31 + p * 7)) << "padding byte " << p;
+            EXPECT_EQ(d[p], static_cast<std::uint8_t>(0xEE + y * 31 + p * 7))
+                << "padding byte " << p;
     }
 }
 
@@ -74,6 +76,13 @@ namespace {
 
 using fixture::Bytes;
 
+fixture::MpoImage Image(const Bytes& Jpeg, std::uint32_t Attribute, std::uint32_t Number,
+                        const Bytes& Preview, std::optional<fixture::Ratio> ShiftX,
+                        std::optional<fixture::Ratio> ShiftY)
+{
+    return {Jpeg, Attribute, Number, Preview, ShiftX, ShiftY, {}, ""};
+}
+
 // A stereo file: two disparity images of 64 x 48 with previews of 16 x 12.
 // The left view is shifted down by 10 % of its height (4.8 -> 5 on the full
 // image, 1.2 -> 1 on the preview), the right one left by 25 % of its width.
@@ -88,9 +97,9 @@ struct Pair {
     Bytes Write() const
     {
         fixture::Mpo mpo;
-        fixture::MpoImage left{LeftFull, fixture::AttrRepresentativeDisparity, 1, LeftPreview, {}, LeftShiftY, {}, ""};
-        fixture::MpoImage right{RightFull, fixture::AttrDisparity, 2, RightPreview, RightShiftX, {}, {}, ""};
-        mpo.Images = {left, right};
+        mpo.Images = {
+            Image(LeftFull, fixture::AttrRepresentativeDisparity, 1, LeftPreview, {}, LeftShiftY),
+            Image(RightFull, fixture::AttrDisparity, 2, RightPreview, RightShiftX, {})};
         return fixture::WriteMpo(mpo).Data;
     }
 };
@@ -126,18 +135,20 @@ fixture::Decoded Anaglyph(const fixture::Decoded& Left, const fixture::Decoded& 
     return mixed;
 }
 
-void ExpectPicture(const std::unique_ptr<TNkDIB>& Picture, const fixture::Decoded& Expected, const char* What)
+void ExpectPicture(const std::unique_ptr<TNkDIB>& Picture, const fixture::Decoded& Expected,
+                   const char* What)
 {
     ASSERT_NE(Picture, nullptr) << What;
     ASSERT_EQ(Picture->Width(), Expected.Width) << What;
     ASSERT_EQ(Picture->Height(), Expected.Height) << What;
     for (int y = 0; y < Expected.Height; ++y)
-        ASSERT_EQ(0, std::memcmp(Picture->GetScanLine(y), Expected.Row(y), static_cast<std::size_t>(Expected.Width) * 3))
+        ASSERT_EQ(0, std::memcmp(Picture->GetScanLine(y), Expected.Row(y),
+                                 static_cast<std::size_t>(Expected.Width) * 3))
             << What << ": row " << y;
 }
 
-std::unique_ptr<TNkDIB> Compose(const Bytes& File, std::int32_t Mode, bool UseThumbnail = false, bool SwapLR = false,
-                                bool DisableParallax = false)
+std::unique_ptr<TNkDIB> Compose(const Bytes& File, std::int32_t Mode, bool UseThumbnail = false,
+                                bool SwapLR = false, bool DisableParallax = false)
 {
     TMemoryStream stream(File);
     stream.Seek(5);  // Compose positions the stream itself
@@ -176,7 +187,8 @@ TEST(Compose, CropsBothViewsToTheirCommonAreaInEveryRendering)
         {"anaglyph", Compose(file, 2), Anaglyph(left, right)},
         {"parallel, views swapped", Compose(file, 0, false, true), Beside(right, left)},
         {"anaglyph, views swapped", Compose(file, 2, false, true), Anaglyph(right, left)},
-        {"parallel, no parallax", Compose(file, 0, false, false, true), Beside(leftWhole, rightWhole)},
+        {"parallel, no parallax", Compose(file, 0, false, false, true),
+         Beside(leftWhole, rightWhole)},
         {"parallel from the previews", Compose(file, 0, true), Beside(leftPreview, rightPreview)},
         {"anaglyph from the previews", Compose(file, 2, true), Anaglyph(leftPreview, rightPreview)},
     };
@@ -188,13 +200,16 @@ TEST(Compose, ASingleViewIsThePictureWholeWhateverTheMode)
 {
     const Pair pair;
     fixture::Mpo mpo;
-    mpo.Images.push_back({pair.LeftFull, fixture::AttrDisparity, 1, pair.LeftPreview, pair.RightShiftX, pair.LeftShiftY, {}, ""});
+    mpo.Images.push_back(Image(pair.LeftFull, fixture::AttrDisparity, 1, pair.LeftPreview,
+                               pair.RightShiftX, pair.LeftShiftY));
     const Bytes file = fixture::WriteMpo(mpo).Data;
     const auto whole = Crop(pair.LeftFull, {0, 0}, {0, 0, 64, 48});
     for (const std::int32_t mode : {0, 1, 2, 3, -1})
         for (const bool swap : {false, true})
-            ExpectPicture(Compose(file, mode, false, swap), whole, swap ? "single view, swapped" : "single view");
-    ExpectPicture(Compose(file, 0, true), Crop(pair.LeftPreview, {0, 0}, {0, 0, 16, 12}), "single preview");
+            ExpectPicture(Compose(file, mode, false, swap), whole,
+                          swap ? "single view, swapped" : "single view");
+    ExpectPicture(Compose(file, 0, true), Crop(pair.LeftPreview, {0, 0}, {0, 0, 16, 12}),
+                  "single preview");
 }
 
 TEST(Compose, OneEntryAsBothViewsShowsItTwice)
@@ -202,8 +217,8 @@ TEST(Compose, OneEntryAsBothViewsShowsItTwice)
     const Pair pair;
     fixture::Mpo mpo;
     // Equal individual numbers: the first entry is both views, the second is dropped.
-    mpo.Images.push_back({pair.LeftFull, fixture::AttrDisparity, 5, {}, {}, pair.LeftShiftY, {}, ""});
-    mpo.Images.push_back({pair.RightFull, fixture::AttrDisparity, 5, {}, {}, {}, {}, ""});
+    mpo.Images.push_back(Image(pair.LeftFull, fixture::AttrDisparity, 5, {}, {}, pair.LeftShiftY));
+    mpo.Images.push_back(Image(pair.RightFull, fixture::AttrDisparity, 5, {}, {}, {}));
     const Bytes file = fixture::WriteMpo(mpo).Data;
     const auto whole = Crop(pair.LeftFull, {0, 0}, {0, 0, 64, 48});
     ExpectPicture(Compose(file, 0), Beside(whole, whole), "parallel");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using fixture::Bytes;
@@ -34,14 +33,17 @@ struct JpegCase {
     bool Progressive;
 };
 
-void PrintTo(const JpegCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const JpegCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
 
 class JPEGImageDecode : public testing::TestWithParam<JpegCase> {};
 
 TEST_P(JPEGImageDecode, LoadsTheHeaderAndDecodesFromItsOwnStartAsLibjpegDoes)
 {
-    const Bytes jpeg =
-        fixture::EncodeJpeg(fixture::Pattern(37, 21, 1, GetParam().Components), GetParam().Progressive);
+    const Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(37, 21, 1, GetParam().Components),
+                                           GetParam().Progressive);
     // Junk before and after: the picture is only the JPEG image at its position.
     Bytes file = {1, 2, 3, 4, 5};
     fixture::Append(file, jpeg);
@@ -65,7 +67,8 @@ TEST_P(JPEGImageDecode, LoadsTheHeaderAndDecodesFromItsOwnStartAsLibjpegDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JPEGImageDecode,
-                         testing::Values(JpegCase{"Baseline", 3, false}, JpegCase{"Progressive", 3, true},
+                         testing::Values(JpegCase{"Baseline", 3, false},
+                                         JpegCase{"Progressive", 3, true},
                                          JpegCase{"Greyscale", 1, false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -107,7 +110,8 @@ TEST(JPEGImage, AFailedLoadKeepsItsDataAndFailsWhenDrawn)
 
 TEST(JPEGImage, ADecodingErrorAfterASoundHeaderRaisesWhenDrawn)
 {
-    TMemoryStream stream(fixture::WithUndefinedHuffmanTable(fixture::EncodeJpeg(fixture::Pattern(16, 16, 2))));
+    TMemoryStream stream(
+        fixture::WithUndefinedHuffmanTable(fixture::EncodeJpeg(fixture::Pattern(16, 16, 2))));
     TJPEGImage picture;
     picture.LoadFromStream(stream, 0);
     EXPECT_EQ(picture.Width(), 16);

@@ -24,7 +24,8 @@ void ExpectDrawn(const TNkDIB& Target, int X, int Y, int SourceWidth, int Source
                 const int sy = y - Y;
                 const bool inside = sx >= 0 && sx < SourceWidth && sy >= 0 && sy < SourceHeight;
                 ASSERT_EQ(row[x * 3 + c], inside ? Pixel(sx, sy, c) : 0)
-                    << "draw at (" << X << ", " << Y << "), pixel (" << x << ", " << y << ") byte " << c;
+                    << "draw at (" << X << ", " << Y << "), pixel (" << x << ", " << y << ") byte "
+                    << c;
             }
         for (std::size_t p = static_cast<std::size_t>(Target.Width()) * 3; p < Target.Stride(); ++p)
             ASSERT_EQ(row[p], 0) << "padding of row " << y;
@@ -54,9 +55,9 @@ TEST(NkDIB, RowsArePaddedToFourBytesAndAddressedFromTheTop)
 
 TEST(NkDIB, RefusesSizesBelowOnePixelAndSizesTooLargeToHold)
 {
-    const std::int64_t cases[][2] = {{0, 1},      {1, 0},      {-1, 5},          {5, -1},
-                                     {131070, 65535}, {65535, 65535}, {INT64_MAX, 1}, {1, INT64_MAX},
-                                     {INT64_MAX, INT64_MAX}};
+    const std::int64_t cases[][2] = {{0, 1},         {1, 0},          {-1, 5},
+                                     {5, -1},        {131070, 65535}, {65535, 65535},
+                                     {INT64_MAX, 1}, {1, INT64_MAX},  {INT64_MAX, INT64_MAX}};
     for (const auto& c : cases) {
         TNkDIB dib;
         EXPECT_THROW(dib.SetSize(c[0], c[1]), ENkDIBInvalidSize) << c[0] << " x " << c[1];
@@ -68,7 +69,9 @@ TEST(NkDIBCanvas, DrawsABitmapUnscaledAndClipped)
 {
     TNkDIB source;
     source.SetSize(4, 3);
-    const auto pixel = [](int x, int y, int c) { return static_cast<std::uint8_t>(1 + x * 16 + y * 4 + c); };
+    const auto pixel = [](int x, int y, int c) {
+        return static_cast<std::uint8_t>(1 + x * 16 + y * 4 + c);
+    };
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             for (int c = 0; c < 3; ++c)

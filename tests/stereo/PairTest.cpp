@@ -24,7 +24,8 @@ constexpr std::uint32_t None = 0xFFFFFFFE;  // no 0xB101 tag at all
 constexpr std::uint32_t MinusOne = 0xFFFFFFFF;
 
 // Images that the segment walks read but nobody decodes.
-fixture::MpoFile File(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& AttributeAndNumber)
+fixture::MpoFile File(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& AttributeAndNumber)
 {
     fixture::Mpo mpo;
     for (const auto& [attribute, number] : AttributeAndNumber) {
@@ -63,7 +64,8 @@ std::unique_ptr<TIFDTag> LongTag(std::uint16_t Tag, std::uint32_t Value)
 
 // An entry as the index reading leaves it: its frame size, and preview tags
 // at ExifBase when Preview is given (offset, length).
-std::unique_ptr<TMPEntry> Entry(std::uint32_t Offset, std::optional<std::pair<std::uint32_t, std::uint32_t>> Preview = {},
+std::unique_ptr<TMPEntry> Entry(std::uint32_t Offset,
+                                std::optional<std::pair<std::uint32_t, std::uint32_t>> Preview = {},
                                 std::uint32_t ExifBase = 0)
 {
     auto entry = std::make_unique<TMPEntry>();
@@ -83,7 +85,9 @@ std::unique_ptr<TMPEntry> Entry(std::uint32_t Offset, std::optional<std::pair<st
 fixture::Decoded DecodePicture(const TJPEGImage& Picture)
 {
     fixture::Decoded d{Picture.Width(), Picture.Height(), {}};
-    Picture.DecodeRows([&](std::int32_t, const std::uint8_t* Row) { d.BGR.insert(d.BGR.end(), Row, Row + d.Width * 3); });
+    Picture.DecodeRows([&](std::int32_t, const std::uint8_t* Row) {
+        d.BGR.insert(d.BGR.end(), Row, Row + d.Width * 3);
+    });
     return d;
 }
 
@@ -103,6 +107,7 @@ TEST(SelectStereoPair, ChoosesTheViewsByAttributeAndIndividualNumber)
         std::vector<std::pair<std::uint32_t, std::uint32_t>> Images;
         int Left, Right;
     } const cases[] = {
+        // clang-format off
         {"one entry, whatever its attribute", {{LargeThumbnail, 7}}, 0, -1},
         {"numbers 1 and 2", {{Disparity, 1}, {Disparity, 2}}, 0, 1},
         {"numbers 2 and 1", {{Disparity, 2}, {Disparity, 1}}, 1, 0},
@@ -122,6 +127,7 @@ TEST(SelectStereoPair, ChoosesTheViewsByAttributeAndIndividualNumber)
         {"one disparity entry counts as typed", {{0, None}, {Disparity, 1}, {0, None}}, 1, -1},
         {"parent, the last", {{Parent, None}, {Parent, None}, {0, None}}, 1, -1},
         {"nothing marked: entry 0", {{0, 1}, {0, 2}}, 0, -1},
+        // clang-format on
     };
     for (const auto& c : cases)
         for (const bool swap : {false, true}) {
@@ -132,14 +138,17 @@ TEST(SelectStereoPair, ChoosesTheViewsByAttributeAndIndividualNumber)
             reader.SwapLR = swap;
             std::shared_ptr<TMPEntry> left, right;
             ASSERT_TRUE(reader.SelectStereoPair(stream, left, right)) << c.What;
-            EXPECT_EQ(IndexOf(left, file), swap ? c.Right : c.Left) << c.What << (swap ? ", swapped" : "");
-            EXPECT_EQ(IndexOf(right, file), swap ? c.Left : c.Right) << c.What << (swap ? ", swapped" : "");
+            EXPECT_EQ(IndexOf(left, file), swap ? c.Right : c.Left)
+                << c.What << (swap ? ", swapped" : "");
+            EXPECT_EQ(IndexOf(right, file), swap ? c.Left : c.Right)
+                << c.What << (swap ? ", swapped" : "");
             if (c.Left == c.Right) {
                 EXPECT_EQ(left, right) << c.What << ": one entry for both views";
             }
             for (const auto* e : {&left, &right}) {
                 if (*e != nullptr) {
-                    EXPECT_EQ(e->use_count(), left == right ? 2 : 1) << c.What << ": the caller owns it alone";
+                    EXPECT_EQ(e->use_count(), left == right ? 2 : 1)
+                        << c.What << ": the caller owns it alone";
                 }
             }
         }

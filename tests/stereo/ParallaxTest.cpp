@@ -13,14 +13,15 @@ constexpr std::uint16_t TypeSRational = 10;
 
 struct TagValue {
     std::uint16_t Tag;
-    std::uint32_t Num;  // as stored: 0xFFFFFFFF is -1
+    std::int64_t Num;  // stored as its low 32 bits: 0xFFFFFFFF is -1
     std::int32_t Den;
     std::uint16_t Type = TypeRational;
 };
 
 // A view as the reader holds it after loading: its size and Exif tags, each
 // rational held most significant byte first.
-std::unique_ptr<TMPEntry> View(std::int32_t Width, std::int32_t Height, std::vector<TagValue> Tags = {})
+std::unique_ptr<TMPEntry> View(std::int32_t Width, std::int32_t Height,
+                               std::vector<TagValue> Tags = {})
 {
     auto entry = std::make_unique<TMPEntry>();
     entry->Width = Width;
@@ -31,8 +32,9 @@ std::unique_ptr<TMPEntry> View(std::int32_t Width, std::int32_t Height, std::vec
         tag->Tag = t.Tag;
         tag->DataType = t.Type;
         tag->Count = 1;
-        tag->Value = t.Num;
-        for (std::uint32_t word : {t.Num, static_cast<std::uint32_t>(t.Den)})
+        tag->Value = static_cast<std::uint32_t>(t.Num);
+        for (const auto word :
+             {static_cast<std::uint32_t>(t.Num), static_cast<std::uint32_t>(t.Den)})
             for (int shift = 24; shift >= 0; shift -= 8)
                 tag->Data.push_back(static_cast<std::uint8_t>(word >> shift));
         entry->ExifTags->push_back(std::move(tag));
@@ -63,27 +65,29 @@ TEST(CalcParallax, OffsetComponentsRoundTheDoubleProductHalfToEven)
         std::vector<TagValue> Tags;
         TPoint Offset;
     } const cases[] = {
-        {640, 480, {{0xB211, static_cast<std::uint32_t>(-3), 1, TypeSRational}}, {-19, 0}},  // -19.2
-        {1000, 10, {{0xB211, 5, 100}}, {0, 0}},                                  // 0.5
-        {1000, 10, {{0xB211, 15, 100}}, {2, 0}},                                 // 1.5
-        {1000, 10, {{0xB211, static_cast<std::uint32_t>(-5), 100}}, {0, 0}},     // -0.5
-        {200, 10, {{0xB211, static_cast<std::uint32_t>(-75), 100}}, {-2, 0}},    // -1.5
-        {100, 10, {{0xB211, static_cast<std::uint32_t>(-203), 2}}, {-101, 0}},   // -101.49999999999999
-        {1000, 10, {{0xB211, static_cast<std::uint32_t>(-250), 0}}, {-2, 0}},    // D = 0: N / 100
-        {1000, 10, {{0xB211, 99, 0}}, {0, 0}},
-        {7, 10, {{0xB211, 250, 0}}, {2, 0}},
-        {1000, 10, {{0xB211, 0xFFFFFFFF, 1}}, {-10, 0}},  // a RATIONAL numerator is signed too
-        {640, 10, {{0xB211, 3, -1}}, {-19, 0}},            // a negative denominator turns the sign
-        {0, 10, {{0xB211, 5, 1}}, {0, 0}},                 // an empty picture is not shifted
-        {640, 480, {{0xB212, static_cast<std::uint32_t>(-3), 1}}, {0, -14}},  // height for 0xB212
-        {640, 480, {{0xB211, 3, 1, TypeShort}, {0xB212, 5, 1}}, {0, 24}},     // wrong type: that part 0
-        {640, 480, {{0xB211, 3, 1}, {0xB211, 50, 1}}, {19, 0}},               // the first tag counts
+        // clang-format off
+        {640,  480, {{0xB211, -3, 1, TypeSRational}}, {-19, 0}},   // -19.2
+        {1000, 10,  {{0xB211, 5, 100}},               {0, 0}},     // 0.5
+        {1000, 10,  {{0xB211, 15, 100}},              {2, 0}},     // 1.5
+        {1000, 10,  {{0xB211, -5, 100}},              {0, 0}},     // -0.5
+        {200,  10,  {{0xB211, -75, 100}},             {-2, 0}},    // -1.5
+        {100,  10,  {{0xB211, -203, 2}},              {-101, 0}},  // -101.49999999999999
+        {1000, 10,  {{0xB211, -250, 0}},              {-2, 0}},    // D = 0: N / 100
+        {1000, 10,  {{0xB211, 99, 0}},                {0, 0}},
+        {7,    10,  {{0xB211, 250, 0}},               {2, 0}},
+        {1000, 10,  {{0xB211, 0xFFFFFFFF, 1}},        {-10, 0}},   // a RATIONAL numerator is signed
+        {640,  10,  {{0xB211, 3, -1}},                {-19, 0}},   // a negative denominator
+        {0,    10,  {{0xB211, 5, 1}},                 {0, 0}},     // an empty picture
+        {640,  480, {{0xB212, -3, 1}},                {0, -14}},   // the height for 0xB212
+        {640,  480, {{0xB211, 3, 1, TypeShort}, {0xB212, 5, 1}}, {0, 24}},  // wrong type: 0
+        {640,  480, {{0xB211, 3, 1}, {0xB211, 50, 1}}, {19, 0}},  // the first tag counts
+        // clang-format on
     };
     for (const auto& c : cases) {
         const auto entry = View(c.Width, c.Height, c.Tags);
         const Result r = Calc(entry.get(), nullptr);
-        EXPECT_EQ(r.Left, c.Offset) << "size " << c.Width << " x " << c.Height << ", got (" << r.Left.X
-                                    << ", " << r.Left.Y << ")";
+        EXPECT_EQ(r.Left, c.Offset) << "size " << c.Width << " x " << c.Height << ", got ("
+                                    << r.Left.X << ", " << r.Left.Y << ")";
         EXPECT_EQ(r.Right, (TPoint{0, 0}));
     }
 }
@@ -91,7 +95,7 @@ TEST(CalcParallax, OffsetComponentsRoundTheDoubleProductHalfToEven)
 TEST(CalcParallax, AreaIsWhatThePresentViewsShare)
 {
     const auto plain = View(640, 480);
-    const auto shifted = View(640, 480, {{0xB211, static_cast<std::uint32_t>(-3), 1}});
+    const auto shifted = View(640, 480, {{0xB211, -3, 1}});
     const auto smaller = View(600, 450);
     const auto square = View(100, 100);
     const auto far = View(100, 100, {{0xB211, 150, 1}});
@@ -125,7 +129,7 @@ TEST(CalcParallax, AViewShiftedBeyondThe32BitRangeSharesNoArea)
     // 1000 x 429,496,730 % is 2^32 + 4 pixels: wrapped, it would overlap the other view.
     const auto plain = View(1000, 10);
     const auto wrapRight = View(1000, 10, {{0xB211, 429496730, 1}});
-    const auto wrapLeft = View(1000, 10, {{0xB211, static_cast<std::uint32_t>(-429496730), 1}});
+    const auto wrapLeft = View(1000, 10, {{0xB211, -429496730, 1}});
     // 65,535 x 3,276,800 % = 2,147,450,880 fits, but its right edge does not.
     const auto edge = View(65535, 10, {{0xB211, 3276800, 1}});
     const auto down = View(10, 1000, {{0xB212, 429496730, 1}});

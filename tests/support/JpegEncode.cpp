@@ -17,7 +17,10 @@ struct TErrorJump {
     std::jmp_buf Jump;
 };
 
-void ErrorExit(j_common_ptr Info) { std::longjmp(reinterpret_cast<TErrorJump*>(Info->err)->Jump, 1); }
+void ErrorExit(j_common_ptr Info)
+{
+    std::longjmp(reinterpret_cast<TErrorJump*>(Info->err)->Jump, 1);
+}
 void Silent(j_common_ptr) {}
 
 void InstallErrors(TErrorJump& Error, jpeg_error_mgr*& Slot)
@@ -57,7 +60,8 @@ bool RunEncode(TEncoder* E, const Image* Picture, bool Progressive, int Quality)
     jpeg_start_compress(&E->Info, TRUE);
     const std::size_t stride = static_cast<std::size_t>(Picture->Width) * Picture->Components;
     while (E->Info.next_scanline < E->Info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(Picture->Samples.data() + E->Info.next_scanline * stride);
+        JSAMPROW row =
+            const_cast<JSAMPLE*>(Picture->Samples.data() + E->Info.next_scanline * stride);
         jpeg_write_scanlines(&E->Info, &row, 1);
     }
     jpeg_finish_compress(&E->Info);
@@ -78,7 +82,8 @@ bool RunDecode(TDecoder* D, const Bytes* Jpeg, Decoded* Out)
     Out->Height = static_cast<int>(D->Info.output_height);
     Out->BGR.resize(static_cast<std::size_t>(Out->Width) * Out->Height * 3);
     while (D->Info.output_scanline < D->Info.output_height) {
-        JSAMPROW row = Out->BGR.data() + static_cast<std::size_t>(D->Info.output_scanline) * Out->Width * 3;
+        JSAMPROW row =
+            Out->BGR.data() + static_cast<std::size_t>(D->Info.output_scanline) * Out->Width * 3;
         jpeg_read_scanlines(&D->Info, &row, 1);
     }
     jpeg_finish_decompress(&D->Info);

@@ -33,7 +33,10 @@ struct Decoded {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> BGR;
-    const std::uint8_t* Row(int Y) const { return BGR.data() + static_cast<std::size_t>(Y) * Width * 3; }
+    const std::uint8_t* Row(int Y) const
+    {
+        return BGR.data() + static_cast<std::size_t>(Y) * Width * 3;
+    }
 };
 
 // Raises std::runtime_error when libjpeg rejects the data.
