@@ -43,7 +43,23 @@ void TForm::Load(const TFormDescription& Description, HWND Owner, const TFieldBi
                              DialogProc, reinterpret_cast<LPARAM>(this));
   if (Handle == nullptr) throw std::runtime_error("cannot create the form " + Name);
 
-  // Size the frame around the client area, then centre it on the desktop.
+  PlaceOnDesktop(Description);
+
+  const auto& F = Description.Font;
+  Font.reset(CreateFontW(F.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, F.Charset,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, F.Name));
+  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
+
+  for (const auto& Control : Description.Controls) CreateControl(Control, BindField, FindMethod);
+  ApplyTabOrder(Description);
+
+  FindMethod(Description.OnCreate)(this);
+}
+
+// Sizes the frame around the described client area and centres it on the
+// desktop, all monitors together.
+void TForm::PlaceOnDesktop(const TFormDescription& Description) {
   RECT Frame{0, 0, Description.ClientWidth, Description.ClientHeight};
   AdjustWindowRectEx(&Frame, Description.Style, FALSE, Description.ExStyle);
   int Width = Frame.right - Frame.left;
@@ -58,17 +74,6 @@ void TForm::Load(const TFormDescription& Description, HWND Owner, const TFieldBi
   const int Top =
       GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - Height) / 2;
   SetWindowPos(Handle, nullptr, Left, Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
-
-  const auto& F = Description.Font;
-  Font.reset(CreateFontW(F.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, F.Charset,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, F.Name));
-  SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font.get()), FALSE);
-
-  for (const auto& Control : Description.Controls) CreateControl(Control, BindField, FindMethod);
-  ApplyTabOrder(Description);
-
-  FindMethod(Description.OnCreate)(this);
 }
 
 void TForm::CreateControl(const TControlDescription& Control, const TFieldBinder& BindField,
@@ -174,10 +179,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  if (Application.MainForm == this)
-    Application.Terminate();
-  else
-    ShowWindow(Handle, SW_HIDE);
+  if (Application.MainForm == this) Application.Terminate();
 }
 
 INT_PTR TForm::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {

@@ -32,6 +32,7 @@ private:
     void operator()(HFONT Font) const { DeleteObject(Font); }
   };
 
+  void PlaceOnDesktop(const TFormDescription& Description);
   void CreateControl(const TControlDescription& Control, const TFieldBinder& BindField,
                      const TMethodFinder& FindMethod);
   void ApplyTabOrder(const TFormDescription& Description);
