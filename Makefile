@@ -1,7 +1,7 @@
 # The two commands: `make test` and `make thumbnail` (see README).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native sanitize windows test test-native test-sanitize test-windows clean
+.PHONY: all deps native sanitize windows test test-native test-sanitize test-windows thumbnail clean
 
 all: native windows
 
@@ -33,6 +33,10 @@ test-windows: windows
 	scripts/ctest-windows build/windows --output-on-failure -j $(JOBS) --timeout 300
 
 test: test-native test-sanitize test-windows
+
+# One thumbnail through the registered library; MPO=, SIZE=, MODE=, OUT= choose.
+thumbnail: windows
+	MPO="$(MPO)" SIZE="$(SIZE)" MODE="$(MODE)" OUT="$(OUT)" tools/thumbnail
 
 clean:
 	rm -rf build
