@@ -1,0 +1,204 @@
+// The registered class through COM, as the shell reaches it.
+
+#include "DllHarness.h"
+#include "StereoSample.h"
+
+#include <objidl.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+using namespace harness;
+using namespace sample;
+
+namespace {
+
+constexpr GUID ClassID = {
+    0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
+
+template <typename T>
+struct TComPtr {
+    T* P = nullptr;
+    ~TComPtr()
+    {
+        if (P)
+            P->Release();
+    }
+    T* operator->() const { return P; }
+    void** Out() { return reinterpret_cast<void**>(&P); }
+};
+
+// One extractor object with the shell's calls on it.
+struct TExtractor {
+    TComPtr<IPersistFile> File;
+    TComPtr<IExtractImage> Extract;
+    HRESULT Created;
+
+    TExtractor()
+    {
+        Created = CoCreateInstance(ClassID, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                                   File.Out());
+        if (SUCCEEDED(Created))
+            Created = File->QueryInterface(IID_IExtractImage, Extract.Out());
+    }
+    HRESULT Locate(const std::wstring& Path, SIZE Size, DWORD* Priority = nullptr,
+                   std::wstring* Location = nullptr)
+    {
+        const HRESULT Loaded = File->Load(Path.c_str(), STGM_READ);
+        if (FAILED(Loaded))
+            return Loaded;
+        wchar_t Buffer[MAX_PATH] = L"untouched";
+        DWORD Flags = IEIFLAG_ASPECT;
+        const HRESULT Result = Extract->GetLocation(Buffer, MAX_PATH, Priority, &Size, 24, &Flags);
+        if (Location)
+            *Location = Buffer;
+        return Result;
+    }
+    // The bitmap the shell would get, read back; empty on failure.
+    TPixels Image(HRESULT& Result)
+    {
+        HBITMAP Bitmap = nullptr;
+        Result = Extract->Extract(&Bitmap);
+        if (FAILED(Result))
+            return {};
+        TPixels Pixels = ReadPixels(Bitmap);
+        DeleteObject(Bitmap);
+        return Pixels;
+    }
+};
+
+class ThroughCom : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForgetRegistration();
+        Dll = LoadLibraryW(GemellonPath().c_str());
+        ASSERT_TRUE(Dll);
+        ASSERT_EQ(Export("DllRegisterServer")(), S_OK);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        WriteFile(Dir / L"pair.mpo", StereoMpo(Red, Blue));
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        ForgetRegistration();
+        FreeLibrary(Dll);
+    }
+    using TEntry = HRESULT(STDAPICALLTYPE*)();
+    TEntry Export(const char* Name) const
+    {
+        return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Dll, Name)));
+    }
+
+    HMODULE Dll = nullptr;
+    TScratchDir Dir;
+};
+
+TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
+{
+    TExtractor Extractor;
+    ASSERT_EQ(Extractor.Created, S_OK);
+    DWORD Priority = 7;
+    std::wstring Location;
+    const std::wstring Path = Dir / L"pair.mpo";
+    ASSERT_EQ(Extractor.Locate(Path, {120, 80}, &Priority, &Location), S_OK);
+    EXPECT_EQ(Priority, 0u);
+    EXPECT_EQ(Location, Path);
+    HRESULT Result;
+    const TPixels Pixels = Extractor.Image(Result);
+    ASSERT_EQ(Result, S_OK);
+    ASSERT_EQ(Pixels.Width, 120);
+    ASSERT_EQ(Pixels.Height, 80);
+    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, Red, Blue), "");
+}
+
+TEST_F(ThroughCom, FailedRequestAnswersEFailAndStillGivesTheBlankBitmap)
+{
+    TExtractor Extractor;
+    ASSERT_EQ(Extractor.Created, S_OK);
+    EXPECT_EQ(Extractor.Locate(Dir / L"missing.mpo", {64, 48}), E_FAIL);
+    HRESULT Result;
+    const TPixels Pixels = Extractor.Image(Result);
+    ASSERT_EQ(Result, S_OK);
+    ASSERT_EQ(Pixels.Width, 64);
+    ASSERT_EQ(Pixels.Height, 48);
+    EXPECT_EQ(CheckBlank(Pixels), "");
+}
+
+TEST_F(ThroughCom, TwoLiveObjectsOnOneThreadKeepTheirOwnPictures)
+{
+    WriteFile(Dir / L"other.mpo", StereoMpo(Green, Yellow));
+    TExtractor First;
+    TExtractor Second;
+    ASSERT_EQ(First.Locate(Dir / L"pair.mpo", {120, 80}), S_OK);
+    ASSERT_EQ(Second.Locate(Dir / L"other.mpo", {120, 80}), S_OK);
+    HRESULT Result;
+    EXPECT_EQ(CheckPicture(First.Image(Result), TRect{0, 10, 120, 70}, Red, Blue), "");
+    EXPECT_EQ(CheckPicture(Second.Image(Result), TRect{0, 10, 120, 70}, Green, Yellow), "");
+}
+
+TEST_F(ThroughCom, LibraryCanUnloadOnlyWithoutLiveObjects)
+{
+    const auto CanUnloadNow = Export("DllCanUnloadNow");
+    {
+        TExtractor Extractor;
+        ASSERT_EQ(Extractor.Created, S_OK);
+        EXPECT_EQ(CanUnloadNow(), S_FALSE);
+    }
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
+{
+    using TGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    const auto GetClassObject = reinterpret_cast<TGetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(Dll, "DllGetClassObject")));
+    void* Object = nullptr;
+    EXPECT_EQ(GetClassObject(IID_IExtractImage, IID_IClassFactory, &Object),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(GetClassObject(ClassID, IID_IExtractImage, &Object), E_NOINTERFACE);
+    ASSERT_EQ(GetClassObject(ClassID, IID_IClassFactory, &Object), S_OK);
+    static_cast<IClassFactory*>(Object)->Release();
+}
+
+TEST_F(ThroughCom, FourApartmentThreadsAtOnceAllSucceed)
+{
+    const std::vector<std::pair<TRGB, TRGB>> Colours = {
+        {Red, Blue}, {Blue, Red}, {Green, Yellow}, {Yellow, Green}};
+    std::vector<std::wstring> Paths;
+    for (std::size_t I = 0; I < Colours.size(); ++I) {
+        Paths.push_back(Dir / (L"view" + std::to_wstring(I) + L".mpo"));
+        WriteFile(Paths.back(), StereoMpo(Colours[I].first, Colours[I].second));
+    }
+    std::vector<std::string> Outcomes(Colours.size());
+    std::latch Start(static_cast<std::ptrdiff_t>(Colours.size()));
+    std::vector<std::thread> Threads;
+    for (std::size_t I = 0; I < Colours.size(); ++I)
+        Threads.emplace_back([&, I] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            {
+                TExtractor Extractor;
+                Start.arrive_and_wait();
+                HRESULT Result = Extractor.Created;
+                if (SUCCEEDED(Result))
+                    Result = Extractor.Locate(Paths[I], {120, 80});
+                const TPixels Pixels =
+                    SUCCEEDED(Result) ? Extractor.Image(Result) : TPixels{};
+                Outcomes[I] = SUCCEEDED(Result)
+                                  ? CheckPicture(Pixels, TRect{0, 10, 120, 70}, Colours[I].first,
+                                                 Colours[I].second)
+                                  : "request failed: " + std::to_string(Result);
+            }
+            CoUninitialize();
+        });
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    for (const std::string& Outcome : Outcomes)
+        EXPECT_EQ(Outcome, "");
+}
+
+}  // namespace

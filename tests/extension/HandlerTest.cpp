@@ -1,0 +1,165 @@
+// The request handler on files made for each case, with the settings stored
+// in the prefix's registry.
+
+#include "FileStream.h"
+#include "Fit.h"
+#include "MPOImageDMUnit.h"
+#include "SettingsStore.h"
+#include "StereoSample.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace sample;
+
+namespace {
+
+const std::wstring SettingsKey = L"Software\\Quillmarsh\\Binocle";
+
+class Handler : public testing::Test {
+protected:
+    void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+    void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+
+    // One request as the extractor component makes it.
+    TPixels Request(const std::wstring& Path, TSxSize Size)
+    {
+        TSxModule1 Module;
+        Module.SxExtractImage1.FileNames = {Path};
+        TBitmap Image;
+        Module.SxExtractImage1ExtractImage(Module.SxExtractImage1, Image, Size);
+        EXPECT_EQ(Image.GetWidth(), Size.Width);
+        EXPECT_EQ(Image.GetHeight(), Size.Height);
+        return ReadPixels(Image.GetHandle());
+    }
+
+    TScratchDir Dir;
+};
+
+struct RenderingCase {
+    const char* Name;
+    bool Stored;  // false: no settings key at all
+    std::int32_t Mode;
+    bool SwapLR;
+    bool DisableMPOParallax;
+    std::int32_t PictureWidth, PictureHeight;
+    TRGB Left, Right;
+};
+
+void PrintTo(const RenderingCase& c, std::ostream* os) { *os << c.Name; }
+
+class Rendering : public Handler, public testing::WithParamInterface<RenderingCase> {};
+
+TEST_P(Rendering, FillsExactlyTheTargetRectangle)
+{
+    const RenderingCase& c = GetParam();
+    if (c.Stored)
+        WriteSettings(c.Mode, c.SwapLR, c.DisableMPOParallax);
+    const std::wstring Path = Dir / L"pair.mpo";
+    WriteFile(Path, StereoMpo(Red, Blue));
+    const TSxSize Size{120, 80};
+    const TPixels Pixels = Request(Path, Size);
+    ASSERT_EQ(Pixels.Width, Size.Width);
+    ASSERT_EQ(Pixels.Height, Size.Height);
+    const TRect Target = FitPicture(Size.Width, Size.Height, c.PictureWidth, c.PictureHeight);
+    EXPECT_EQ(CheckPicture(Pixels, Target, c.Left, c.Right), "");
+}
+
+// From the previews: 40 x 30 views, the right one shifted 10 pixels left.
+constexpr TRGB Anaglyph = {200, 30, 200};  // red of the left, green and blue of the right
+const RenderingCase RenderingCases[] = {
+    {"NoSettingsKey", false, 0, false, false, 60, 30, Red, Blue},
+    {"Parallel", true, 0, false, false, 60, 30, Red, Blue},
+    {"Cross", true, 1, false, false, 60, 30, Blue, Red},
+    {"AnaglyphHasTheAspectOfOneView", true, 2, false, false, 30, 30, Anaglyph, Anaglyph},
+    {"SwappedViews", true, 0, true, false, 60, 30, Blue, Red},
+    {"WithoutParallaxTheViewsStayWhole", true, 0, false, true, 80, 30, Red, Blue},
+};
+
+INSTANTIATE_TEST_SUITE_P(Handler, Rendering, testing::ValuesIn(RenderingCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Handler, PictureSmallerThanTheRequestIsEnlarged)
+{
+    const std::wstring Path = Dir / L"pair.mpo";
+    WriteFile(Path, StereoMpo(Green, Yellow));
+    const TPixels Pixels = Request(Path, {256, 256});
+    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 64, 256, 192}, Green, Yellow), "");
+}
+
+TEST_F(Handler, NameOutsideTheCodePageGetsItsThumbnail)
+{
+    const std::wstring Name = L"\u7acb\u4f53-\u0421\u0442\u0435\u0440\u0435\u043e-\u03a3.mpo";
+    BOOL Lossy = FALSE;
+    char Narrow[64];
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Name.c_str(), -1, Narrow, sizeof Narrow,
+                        nullptr, &Lossy);
+    ASSERT_TRUE(Lossy) << "the code page " << GetACP() << " holds every character of the name";
+    const std::wstring Path = Dir / Name;
+    WriteFile(Path, StereoMpo(Red, Blue));
+    EXPECT_EQ(CheckPicture(Request(Path, {120, 80}), TRect{0, 10, 120, 70}, Red, Blue), "");
+}
+
+TEST_F(Handler, FileWithoutAPictureGivesABlankBitmap)
+{
+    const std::wstring Path = Dir / L"broken.mpo";
+    fixture::Bytes Truncated = StereoMpo(Red, Blue);
+    Truncated.resize(300);
+    for (const fixture::Bytes& Bytes : {fixture::Bytes{}, fixture::Bytes(500, 0x42), Truncated}) {
+        WriteFile(Path, Bytes);
+        EXPECT_EQ(CheckBlank(Request(Path, {64, 48})), "");
+    }
+}
+
+TEST_F(Handler, FileThatCannotBeOpenedRaises)
+{
+    const std::wstring Held = Dir / L"held.mpo";
+    WriteFile(Held, StereoMpo(Red, Blue));
+    HANDLE Other = CreateFileW(Held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(Other, INVALID_HANDLE_VALUE);
+    for (const std::wstring& Path : {Dir / L"missing.mpo", std::wstring(), Held}) {
+        SCOPED_TRACE(testing::PrintToString(Path));
+        TSxModule1 Module;
+        Module.SxExtractImage1.FileNames = {Path};
+        TBitmap Image;
+        EXPECT_THROW(Module.SxExtractImage1ExtractImage(Module.SxExtractImage1, Image, {32, 24}),
+                     EFOpenError);
+        EXPECT_EQ(Image.GetWidth(), 32);
+        EXPECT_EQ(Image.GetHeight(), 24);
+    }
+    CloseHandle(Other);
+    // An empty file-name list is an empty path.
+    TSxModule1 Module;
+    TBitmap Image;
+    EXPECT_THROW(Module.SxExtractImage1ExtractImage(Module.SxExtractImage1, Image, {32, 24}),
+                 EFOpenError);
+}
+
+TEST(FileStream, ReadsSeeksAndKeepsOthersOut)
+{
+    TScratchDir Dir;
+    const std::wstring Path = Dir / L"bytes.bin";
+    WriteFile(Path, {1, 2, 3, 4, 5});
+    TFileStream Stream(Path);
+    EXPECT_EQ(CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    std::uint8_t Buffer[8] = {};
+    EXPECT_EQ(Stream.Read(Buffer, 3), 3u);
+    EXPECT_EQ(Buffer[2], 3);
+    EXPECT_EQ(Stream.GetPosition(), 3);
+    EXPECT_EQ(Stream.Read(Buffer, 8), 2u);
+    EXPECT_EQ(Buffer[1], 5);
+    EXPECT_EQ(Stream.Read(Buffer, 8), 0u);
+    Stream.Seek(100);
+    EXPECT_EQ(Stream.Read(Buffer, 1), 0u);
+    Stream.Seek(1);
+    EXPECT_EQ(Stream.Read(Buffer, 1), 1u);
+    EXPECT_EQ(Buffer[0], 2);
+    EXPECT_THROW(Stream.Seek(-1), EStreamError);
+}
+
+}  // namespace

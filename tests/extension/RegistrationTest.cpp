@@ -1,0 +1,280 @@
+// Registration and unregistration of the built library in the prefix's
+// registry, through its own exports.
+
+#include "DllHarness.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+using namespace harness;
+
+namespace {
+
+const std::wstring Question = L"Extension already registered. Owerwrite?";
+
+// Answers the overwrite question with Button whenever it shows, from a
+// thread of its own, as a user would; remembers that it was asked.
+class TQuestionAnswerer {
+public:
+    explicit TQuestionAnswerer(int Button)
+        : FButton(Button), FThread([this] { Run(); })
+    {
+    }
+    ~TQuestionAnswerer()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    bool Asked() const { return FAsked; }
+    bool OfferedYesAndNo() const { return FOfferedYesAndNo; }
+
+private:
+    static BOOL CALLBACK FindText(HWND Child, LPARAM Found)
+    {
+        wchar_t Text[128] = {};
+        GetWindowTextW(Child, Text, 128);
+        if (Question == Text)
+            *reinterpret_cast<bool*>(Found) = true;
+        return TRUE;
+    }
+    static BOOL CALLBACK FindBox(HWND Window, LPARAM Self)
+    {
+        DWORD Process = 0;
+        GetWindowThreadProcessId(Window, &Process);
+        wchar_t Class[32] = {};
+        GetClassNameW(Window, Class, 32);
+        bool Found = false;
+        if (Process == GetCurrentProcessId() && std::wstring(Class) == L"#32770")
+            EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
+        if (Found)
+            reinterpret_cast<TQuestionAnswerer*>(Self)->Answer(Window);
+        return !Found;
+    }
+    void Answer(HWND Box)
+    {
+        FOfferedYesAndNo = GetDlgItem(Box, IDYES) && GetDlgItem(Box, IDNO) &&
+                           !GetDlgItem(Box, IDCANCEL);
+        FAsked = true;
+        PostMessageW(Box, WM_COMMAND, MAKEWPARAM(FButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Box, FButton)));
+    }
+    void Run()
+    {
+        while (!FStop) {
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(this));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    int FButton;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FAsked{false};
+    std::atomic<bool> FOfferedYesAndNo{false};
+    std::thread FThread;
+};
+
+std::wstring ModulePath(HMODULE Module)
+{
+    wchar_t Path[MAX_PATH];
+    const DWORD Length = GetModuleFileNameW(Module, Path, MAX_PATH);
+    return std::wstring(Path, Length);
+}
+
+std::optional<std::wstring> Approved()
+{
+    const TTree Tree = ReadTree(HKEY_LOCAL_MACHINE, ApprovedKey);
+    const auto Values = Tree.find(L"");
+    if (Values == Tree.end() || !Values->second.contains(ClassText))
+        return std::nullopt;
+    return Values->second.at(ClassText);
+}
+
+std::optional<std::wstring> Binding()
+{
+    const TTree Tree = ReadTree(HKEY_CLASSES_ROOT, BindingKey);
+    if (!Tree.contains(L""))
+        return std::nullopt;
+    const TValues& Values = Tree.at(L"");
+    return Values.contains(L"") ? Values.at(L"") : L"";
+}
+
+class LibraryRegistration : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForgetRegistration();
+        Dll = LoadLibraryW(GemellonPath().c_str());
+        ASSERT_TRUE(Dll);
+        Register = Export(Dll, "DllRegisterServer");
+        Unregister = Export(Dll, "DllUnregisterServer");
+    }
+    void TearDown() override
+    {
+        ForgetRegistration();
+        if (Dll)
+            FreeLibrary(Dll);
+    }
+
+    using TEntry = HRESULT(STDAPICALLTYPE*)();
+    static TEntry Export(HMODULE Module, const char* Name)
+    {
+        return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
+    }
+
+    HMODULE Dll = nullptr;
+    TEntry Register = nullptr;
+    TEntry Unregister = nullptr;
+};
+
+TEST_F(LibraryRegistration, WritesExactlyItsEntriesAndTheSameOnASecondRun)
+{
+    ASSERT_EQ(ModulePath(Dll).find(L' '), std::wstring::npos) << "the build tree has a blank";
+    const TTree Class = {
+        {L"", {{L"", L"Twinframe Preview"}}},
+        {L"InprocServer32", {{L"", ModulePath(Dll)}, {L"ThreadingModel", L"Apartment"}}},
+        {L"ProgID", {{L"", ProgIDKey}}},
+    };
+    const TTree ProgID = {{L"", {{L"", L"Twinframe Preview"}}}, {L"Clsid", {{L"", ClassText}}}};
+    const TTree FileType = {
+        {L"", {}},
+        {L"shellex", {}},
+        {L"shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}", {{L"", ClassText}}},
+    };
+    for (int Run = 1; Run <= 2; ++Run) {
+        SCOPED_TRACE(Run);
+        TQuestionAnswerer Answerer(IDNO);
+        ASSERT_EQ(Register(), S_OK);
+        EXPECT_FALSE(Answerer.Asked());
+        EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ClassKey), Class);
+        EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ProgIDKey), ProgID);
+        EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
+        EXPECT_EQ(Approved(), L"MPOFileExtractImage");
+    }
+}
+
+enum class TBound { Nothing, KeyWithoutValue, Own, Other, NoClass };
+
+struct BindingCase {
+    const char* Name;
+    TBound Before;
+    int Answer;
+    bool Asked;
+    HRESULT Result;
+    std::wstring After;
+    std::optional<std::wstring> PrevHandler;
+    bool Approved;
+};
+
+void PrintTo(const BindingCase& c, std::ostream* os) { *os << c.Name; }
+
+class ExistingBinding : public LibraryRegistration,
+                        public testing::WithParamInterface<BindingCase> {};
+
+TEST_P(ExistingBinding, IsReplacedOnlyByYes)
+{
+    const BindingCase& c = GetParam();
+    switch (c.Before) {
+    case TBound::Nothing:
+        break;
+    case TBound::KeyWithoutValue:
+        wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"Other", wintest::String(L"x"));
+        break;
+    case TBound::Own:
+        wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(ClassText));
+        break;
+    case TBound::Other:
+        wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(OtherClassText));
+        break;
+    case TBound::NoClass:
+        wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(L"not a class"));
+        break;
+    }
+    std::optional<TQuestionAnswerer> Answerer(std::in_place, c.Answer);
+    EXPECT_EQ(Register(), c.Result);
+    const bool Asked = Answerer->Asked();
+    const bool OfferedYesAndNo = Answerer->OfferedYesAndNo();
+    Answerer.reset();
+    EXPECT_EQ(Asked, c.Asked);
+    EXPECT_TRUE(!Asked || OfferedYesAndNo);
+    EXPECT_EQ(Binding(), c.After);
+    const TTree Class = ReadTree(HKEY_CLASSES_ROOT, ClassKey);
+    ASSERT_TRUE(Class.contains(L""));
+    EXPECT_EQ(Class.at(L"").at(L""), L"Twinframe Preview");
+    const auto Prev = Class.at(L"").find(L".MPO-PrevHandler");
+    EXPECT_EQ(Prev == Class.at(L"").end() ? std::nullopt : std::optional(Prev->second),
+              c.PrevHandler);
+    EXPECT_EQ(Approved().has_value(), c.Approved);
+}
+
+const BindingCase BindingCases[] = {
+    {"None", TBound::Nothing, IDNO, false, S_OK, ClassText, std::nullopt, true},
+    {"KeyWithoutDefaultValue", TBound::KeyWithoutValue, IDNO, false, S_OK, ClassText,
+     std::nullopt, true},
+    {"Own", TBound::Own, IDNO, false, S_OK, ClassText, std::nullopt, true},
+    {"OtherAnsweredNo", TBound::Other, IDNO, true, S_OK, OtherClassText, std::nullopt, false},
+    {"OtherAnsweredYes", TBound::Other, IDYES, true, S_OK, ClassText, OtherClassText, true},
+    {"NoClassFails", TBound::NoClass, IDYES, false, E_FAIL, L"not a class", std::nullopt, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registration, ExistingBinding, testing::ValuesIn(BindingCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
+{
+    wchar_t Temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, Temp);
+    const std::filesystem::path Dir = std::filesystem::path(Temp) / L"Gemellon blank dir";
+    std::filesystem::create_directories(Dir);
+    const std::filesystem::path Copy = Dir / L"Gemellon.dll";
+    ASSERT_TRUE(CopyFileW(GemellonPath().c_str(), Copy.c_str(), FALSE));
+    HMODULE Second = LoadLibraryW(Copy.c_str());
+    ASSERT_TRUE(Second);
+    ASSERT_NE(Second, Dll);
+
+    EXPECT_EQ(Export(Second, "DllRegisterServer")(), S_OK);
+    const TTree Class = ReadTree(HKEY_CLASSES_ROOT, ClassKey);
+    const std::wstring Stored = Class.at(L"InprocServer32").at(L"");
+    EXPECT_EQ(Stored.find(L' '), std::wstring::npos) << "stored: " << testing::PrintToString(Stored);
+    wchar_t Long[MAX_PATH];
+    ASSERT_GT(GetLongPathNameW(Stored.c_str(), Long, MAX_PATH), 0u);
+    EXPECT_EQ(lstrcmpiW(Long, ModulePath(Second).c_str()), 0);
+
+    EXPECT_EQ(Export(Second, "DllUnregisterServer")(), S_OK);
+    FreeLibrary(Second);
+    std::filesystem::remove_all(Dir);
+}
+
+TEST_F(LibraryRegistration, UnregisteringRemovesOwnEntriesOnly)
+{
+    wintest::SetValue(HKEY_CLASSES_ROOT, L".MPO", L"", wintest::String(L"MPOFile"));
+    wintest::SetValue(HKEY_CLASSES_ROOT, L".MPO\\OpenWithProgids", L"MPOFile",
+                      wintest::String(L""));
+    ASSERT_EQ(Register(), S_OK);
+    ASSERT_EQ(Unregister(), S_OK);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ClassKey));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ProgIDKey));
+    const TTree FileType = {{L"", {{L"", L"MPOFile"}}}, {L"OpenWithProgids", {{L"MPOFile", L""}}}};
+    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
+    EXPECT_EQ(Approved(), std::nullopt);
+    // Once gone, unregistering again finds nothing to stop it.
+    EXPECT_EQ(Unregister(), S_OK);
+}
+
+TEST_F(LibraryRegistration, UnregisteringLeavesTheBindingOfAnotherExtractor)
+{
+    ASSERT_EQ(Register(), S_OK);
+    wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(OtherClassText));
+    ASSERT_EQ(Unregister(), S_OK);
+    EXPECT_EQ(Binding(), OtherClassText);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ClassKey));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ProgIDKey));
+}
+
+}  // namespace

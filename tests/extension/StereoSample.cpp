@@ -1,0 +1,139 @@
+#include "StereoSample.h"
+
+#include "JpegEncode.h"
+#include "Mpo.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace sample {
+
+namespace {
+
+fixture::Image Solid(int Width, int Height, TRGB Colour)
+{
+    fixture::Image Picture{Width, Height, 3, {}};
+    for (int I = 0; I < Width * Height; ++I)
+        Picture.Samples.insert(Picture.Samples.end(), Colour.begin(), Colour.end());
+    return Picture;
+}
+
+bool Near(const std::uint8_t* BGR, TRGB Colour)
+{
+    // JPEG keeps a solid colour within a few steps.
+    for (int C = 0; C < 3; ++C)
+        if (std::abs(int(BGR[2 - C]) - int(Colour[C])) > 12)
+            return false;
+    return true;
+}
+
+std::string Where(int X, int Y)
+{
+    std::ostringstream Text;
+    Text << "(" << X << ", " << Y << ")";
+    return Text.str();
+}
+
+}  // namespace
+
+fixture::Bytes StereoMpo(TRGB Left, TRGB Right)
+{
+    const TRGB Grey = {128, 128, 128};
+    fixture::Mpo Mpo;
+    fixture::MpoImage L;
+    L.Jpeg = fixture::EncodeJpeg(Solid(80, 60, Grey));
+    L.Attribute = fixture::AttrRepresentativeDisparity;
+    L.Number = 1;
+    L.Preview = fixture::EncodeJpeg(Solid(40, 30, Left));
+    L.UniqueId = "left";
+    fixture::MpoImage R;
+    R.Jpeg = fixture::EncodeJpeg(Solid(80, 60, Grey));
+    R.Attribute = fixture::AttrDisparity;
+    R.Number = 2;
+    R.Preview = fixture::EncodeJpeg(Solid(40, 30, Right));
+    R.ParallaxX = fixture::Ratio{-25, 1};
+    R.UniqueId = "right";
+    Mpo.Images = {L, R};
+    return fixture::WriteMpo(Mpo).Data;
+}
+
+void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes)
+{
+    std::ofstream Out(std::filesystem::path(Path), std::ios::binary);
+    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    if (!Out)
+        throw std::runtime_error("cannot write the sample file");
+}
+
+TScratchDir::TScratchDir()
+{
+    wchar_t Temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, Temp);
+    FPath = std::wstring(Temp) + L"gemellon-" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::create_directories(FPath);
+}
+
+TScratchDir::~TScratchDir()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+}
+
+TPixels ReadPixels(HBITMAP Bitmap)
+{
+    BITMAP Info{};
+    if (GetObjectW(Bitmap, sizeof Info, &Info) == 0)
+        throw std::runtime_error("ReadPixels: no bitmap");
+    BITMAPINFO Format{};
+    Format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Format.bmiHeader.biWidth = Info.bmWidth;
+    Format.bmiHeader.biHeight = -Info.bmHeight;
+    Format.bmiHeader.biPlanes = 1;
+    Format.bmiHeader.biBitCount = 24;
+    Format.bmiHeader.biCompression = BI_RGB;
+    const std::size_t Stride = (static_cast<std::size_t>(Info.bmWidth) * 3 + 3) & ~std::size_t{3};
+    std::vector<std::uint8_t> Padded(Stride * Info.bmHeight);
+    HDC Screen = GetDC(nullptr);
+    const int Lines = GetDIBits(Screen, Bitmap, 0, Info.bmHeight, Padded.data(), &Format,
+                                DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    if (Lines != Info.bmHeight)
+        throw std::runtime_error("ReadPixels: cannot read the pixels");
+    TPixels Pixels{Info.bmWidth, Info.bmHeight, {}};
+    for (int Y = 0; Y < Info.bmHeight; ++Y)
+        Pixels.BGR.insert(Pixels.BGR.end(), Padded.begin() + Y * Stride,
+                          Padded.begin() + Y * Stride + Info.bmWidth * 3);
+    return Pixels;
+}
+
+std::string CheckPicture(const TPixels& Pixels, const TRect& Target, TRGB Left, TRGB Right)
+{
+    const int Seam = Target.Left + (Target.Right - Target.Left) / 2;
+    for (int Y = 0; Y < Pixels.Height; ++Y)
+        for (int X = 0; X < Pixels.Width; ++X) {
+            const std::uint8_t* P = &Pixels.BGR[(static_cast<std::size_t>(Y) * Pixels.Width + X) * 3];
+            const bool Inside = X >= Target.Left && X < Target.Right && Y >= Target.Top && Y < Target.Bottom;
+            if (!Inside) {
+                if (P[0] != 255 || P[1] != 255 || P[2] != 255)
+                    return "margin pixel " + Where(X, Y) + " is not white";
+            } else if (X < Seam - 1 && !Near(P, Left)) {
+                return "pixel " + Where(X, Y) + " lacks the left colour";
+            } else if (X > Seam && !Near(P, Right)) {
+                return "pixel " + Where(X, Y) + " lacks the right colour";
+            }
+        }
+    return {};
+}
+
+std::string CheckBlank(const TPixels& Pixels)
+{
+    return CheckPicture(Pixels, TRect{}, TRGB{}, TRGB{});
+}
+
+}  // namespace sample
