@@ -7,7 +7,8 @@ class TLabelDC {
 public:
   explicit TLabelDC(HWND Window)
       : Window(Window), Handle(GetDC(Window)),
-        OldFont(SelectObject(Handle, reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)))) {}
+        OldFont(SelectObject(
+            Handle, reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)))) {}
   TLabelDC(const TLabelDC&) = delete;
   TLabelDC& operator=(const TLabelDC&) = delete;
   ~TLabelDC() {

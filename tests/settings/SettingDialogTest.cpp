@@ -154,7 +154,8 @@ TEST_F(SettingDialog, EveryOtherEndingStoresNothing) {
           Program.PressKey(VK_RETURN);
           break;
         case TEnd::AltF4:
-          PostMessageW(Program.Dialog(), WM_SYSKEYDOWN, VK_F4, LPARAM(1) | (LPARAM(KF_ALTDOWN) << 16));
+          PostMessageW(Program.Dialog(), WM_SYSKEYDOWN, VK_F4,
+                       LPARAM(1) | (LPARAM(KF_ALTDOWN) << 16));
           break;
         case TEnd::CloseMessage:
           PostMessageW(Program.Dialog(), WM_CLOSE, 0, 0);
@@ -249,7 +250,8 @@ TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
        Child = GetWindow(Child, GW_HWNDNEXT))
     if ((GetWindowLongW(Child, GWL_STYLE) & WS_TABSTOP) != 0)
       TabStops.push_back(Child == Combo ? L"list" : WindowText(Child));
-  EXPECT_EQ(TabStops, (std::vector<std::wstring>{L"OK", L"Cancel", L"list", L"Disable MPO parallax"}));
+  EXPECT_EQ(TabStops,
+            (std::vector<std::wstring>{L"OK", L"Cancel", L"list", L"Disable MPO parallax"}));
   EXPECT_EQ(Program.Focus(), Program.Control(L"Button", L"OK"));
   EXPECT_EQ(GetWindowLongW(Program.Control(L"Button", L"OK"), GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
 

@@ -97,7 +97,8 @@ HWND TSettingProgram::Control(const std::wstring& Class, const wchar_t* Text) co
   std::vector<HWND> Children;
   EnumChildWindows(DialogWindow, CollectChild, reinterpret_cast<LPARAM>(&Children));
   for (const HWND Child : Children)
-    if (_wcsicmp(ClassName(Child).c_str(), Class.c_str()) == 0 && (Text == nullptr || WindowText(Child) == Text))
+    if (_wcsicmp(ClassName(Child).c_str(), Class.c_str()) == 0 &&
+        (Text == nullptr || WindowText(Child) == Text))
       return Child;
   return nullptr;
 }

@@ -28,7 +28,8 @@ std::vector<std::string> ImportedDlls(const std::wstring& Path) {
   const auto& Directory = Nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   std::vector<std::string> Names;
   if (Directory.VirtualAddress == 0) return Names;
-  for (auto* Import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base + Directory.VirtualAddress);
+  for (auto* Import =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base + Directory.VirtualAddress);
        Import->Name != 0; ++Import)
     Names.emplace_back(reinterpret_cast<const char*>(Base + Import->Name));
   return Names;
@@ -38,7 +39,8 @@ std::vector<TIconEntry> IconGroup(const std::wstring& Path, const wchar_t* Name)
   TImage Image(Path);
   const HRSRC Resource = FindResourceW(Image.Module, Name, RT_GROUP_ICON);
   if (Resource == nullptr) return {};
-  const auto* Data = static_cast<const std::uint8_t*>(LockResource(LoadResource(Image.Module, Resource)));
+  const auto* Data =
+      static_cast<const std::uint8_t*>(LockResource(LoadResource(Image.Module, Resource)));
   const DWORD Size = SizeofResource(Image.Module, Resource);
   // A group: three 16-bit words (reserved, type, count), then 14-byte entries.
   if (Data == nullptr || Size < 6) throw std::runtime_error("bad icon group");
