@@ -2,7 +2,8 @@
 
 #include "Errors.h"
 
-#include <set>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -35,6 +36,16 @@ void AppendBigEndian(TBytes& Data, std::uint32_t v, std::uint32_t Size)
         Data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// Whether [Start, End) shares a byte with a directory already read.
+bool Overlaps(const std::map<std::uint64_t, std::uint64_t>& Read, std::uint64_t Start,
+              std::uint64_t End)
+{
+    auto Next = Read.lower_bound(Start);
+    if (Next != Read.end() && Next->first < End)
+        return true;
+    return Next != Read.begin() && std::prev(Next)->second > Start;
+}
+
 }  // namespace
 
 std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base,
@@ -43,6 +54,10 @@ std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base,
     auto List = std::make_unique<TTagList>();
     const std::uint32_t N = ReadWord(Buf, Pos, BigEndian);
     Pos += 2;
+    // Values of a sound directory never overlap, so they take no more bytes
+    // than the block holds; entries that share bytes over and over would
+    // copy them without end.
+    std::uint64_t ValueBytes = 0;
     while (Pos < Buf.size() && List->size() < N) {
         // An entry that starts inside must end inside.
         if (Buf.size() - Pos < 12)
@@ -61,7 +76,8 @@ std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base,
             Entry->Value = ReadLong(Buf, Pos, BigEndian);
         Pos += 4;
         // Check the whole value run before sizing Data from the file's count.
-        if (ValuePos > Buf.size() || Buf.size() - ValuePos < Total)
+        ValueBytes += Total;
+        if (ValuePos > Buf.size() || Buf.size() - ValuePos < Total || ValueBytes > Buf.size())
             RaiseBadFile();
         Entry->Data.reserve(static_cast<std::size_t>(Total));
         for (std::uint32_t i = 0; i < Entry->Count; ++i, ValuePos += Size) {
@@ -110,14 +126,23 @@ std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base,
     else
         return Result;
 
-    // Directory starts already read: a chain that points back ends there.
-    std::set<std::uint64_t> Seen;
+    // Sound directories never share bytes. A chain that comes back to bytes
+    // it has read (a pointer back, or a directory laid over another) ends
+    // there; so does one whose values would take more bytes than there are.
+    std::map<std::uint64_t, std::uint64_t> Read;  // start -> end of each directory
+    std::uint64_t ValueBytes = 0;
     std::uint32_t Offset = ReadLong(Buf, std::uint64_t{Base} + 4, BigEndian);
     while (Offset != 0) {
-        std::uint64_t P = std::uint64_t{Base} + Offset;
-        if (P + 2 > Buf.size() || !Seen.insert(P).second)
+        const std::uint64_t Start = std::uint64_t{Base} + Offset;
+        if (Start + 2 > Buf.size() || Overlaps(Read, Start, Start + 1))
             break;
+        std::uint64_t P = Start;
         auto Sub = ReadIFD(Buf, Base, P, BigEndian);
+        for (const auto& Entry : *Sub)
+            ValueBytes += Entry->Data.size();
+        if (Overlaps(Read, Start, P + 4) || ValueBytes > Buf.size())
+            break;
+        Read.emplace(Start, P + 4);
         for (auto& Entry : *Sub)
             Result->push_back(std::move(Entry));
         if (P + 4 > Buf.size())

@@ -300,3 +300,16 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
         }
     }
 }
+
+TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
+{
+    // Thousands of entries fit in one segment, each of them read again from
+    // the file; a request takes the first 64 and their unique IDs.
+    std::vector<std::uint32_t> offsets(100, 0);
+    MpIndex many = IndexOf(offsets);
+    const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(many)), MpfSegment(MpfIndexData(IndexOf({0})))}));
+    ASSERT_EQ(r.Entries.size(), 64u);
+    EXPECT_EQ(r.Entries[63]->UniqueID, MakeUniqueId("id63"));
+    EXPECT_EQ(r.Entries[63]->Attribute, 0x00020002u + 63);
+    EXPECT_TRUE(r.Log.empty());
+}

@@ -186,6 +186,48 @@ TEST_P(TiffByteOrder, ChainEndsWithoutErrorAtEveryBound)
     EXPECT_EQ(TagsOf(*Reader.ReadTIFF(ten, 0, be)), (std::vector<std::uint16_t>{1, 2, 3}));
 }
 
+// Directories and values of a sound structure never share bytes; a crafted
+// one that reuses them over and over must not multiply what it costs.
+TEST_P(TiffByteOrder, StructuresThatReuseTheirBytesAreCutShort)
+{
+    const bool mm = GetParam();
+    bool be = false;
+
+    // A next directory offset into the directory itself: its entries would be
+    // read again as another directory.
+    Bytes inside = OneDirectory({Short(1, 1), Short(2, 2)}, mm);
+    inside.resize(8 + 2 + 24);
+    PutLong(inside, 8 + 2, mm);
+    EXPECT_EQ(TagsOf(*Reader.ReadTIFF(inside, 0, be)), (std::vector<std::uint16_t>{1, 2}));
+
+    // Directories whose entries all point at one blob: the chain ends before
+    // its values would outgrow the structure.
+    Tiff shared(mm);
+    const int blob = shared.AddBlob(Bytes(40, 7));
+    std::vector<int> dirs;
+    for (std::uint16_t tag = 1; tag <= 3; ++tag)
+        dirs.push_back(shared.Add({}));
+    shared.Chain(dirs);
+    const std::uint32_t at = shared.OffsetOf(blob);
+    for (std::size_t i = 0; i < dirs.size(); ++i)
+        shared.Put(dirs[i], Raw(static_cast<std::uint16_t>(i + 1), TypeUndefined, 40, at));
+    const Bytes chain = shared.Build();
+    ASSERT_LT(chain.size(), 120u);
+    EXPECT_EQ(TagsOf(*Reader.ReadTIFF(chain, 0, be)), (std::vector<std::uint16_t>{1, 2}));
+
+    // One directory alone whose entries claim more value bytes than exist.
+    Tiff one(mm);
+    const int b = one.AddBlob(Bytes(40, 7));
+    const int d = one.Add({});
+    one.First(d);
+    const std::uint32_t bat = one.OffsetOf(b);
+    for (std::uint16_t tag = 1; tag <= 3; ++tag)
+        one.Put(d, Raw(tag, TypeUndefined, 40, bat));
+    const Bytes three = one.Build();
+    ASSERT_LT(three.size(), 120u);
+    ExpectBadFile([&] { Reader.ReadTIFF(three, 0, be); });
+}
+
 TEST_P(TiffByteOrder, ReadsOutsideTheLimitAreTheFormatError)
 {
     const bool mm = GetParam();
