@@ -39,7 +39,8 @@ void TBinocle::ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTag
     MPBase = 0;
     Width = 0;
     Height = 0;
-    auto Buf = std::make_unique<TSegmentBuffer>();
+    // Never cleared: only the bytes a segment brought are read.
+    auto Buf = std::make_unique_for_overwrite<TSegmentBuffer>();
     try {
         std::uint8_t Marker = 0;
         std::uint16_t Len = 0;
