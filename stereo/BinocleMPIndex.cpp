@@ -3,11 +3,17 @@
 #include "Errors.h"
 #include "Segments.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint16_t TagMPEntry = 0xB002;
 constexpr std::uint64_t MPEntrySize = 16;
 constexpr std::uint64_t UniqueIDSize = 33;
+// Stereo and multi-view cameras list a handful of images. Each listed image
+// is read again from the file, so an index that lists thousands (one segment
+// can) would cost a request minutes and gigabytes; the rest are not read.
+constexpr std::size_t MaxListedImages = 64;
 
 // Appends the MP Entries of one MPF segment, then gives them the unique-ID
 // blocks that stand directly behind the array. An entry is appended only
@@ -24,7 +30,8 @@ void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End,
     const auto N = static_cast<std::uint32_t>(T->Count / MPEntrySize);
     std::uint64_t P = std::uint64_t{T->Value} + 4;
     const std::size_t First = List.size();
-    for (std::uint32_t i = 0; i < N; ++i, P += MPEntrySize) {
+    const std::size_t Taken = std::min<std::size_t>(N, MaxListedImages - First);
+    for (std::size_t i = 0; i < Taken; ++i, P += MPEntrySize) {
         auto Entry = std::make_unique<TMPEntry>();
         Entry->Attribute = TBinocle::ReadLong(Data, P, BigEndian);
         Entry->ImageSize = TBinocle::ReadLong(Data, P + 4, BigEndian);
@@ -34,6 +41,8 @@ void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End,
         Entry->DependentImage2 = TBinocle::ReadWord(Data, P + 14, BigEndian);
         List.push_back(std::move(Entry));
     }
+    // The unique-ID blocks stand behind the whole array.
+    P += (N - Taken) * MPEntrySize;
     for (std::size_t i = First; i < List.size(); ++i, P += UniqueIDSize) {
         if (P > Data.size() || Data.size() - P < UniqueIDSize)
             RaiseBadFile();
@@ -73,7 +82,7 @@ TMPEntryList TBinocle::ReadMPIndex(TStream& Stream) const
             RaiseBadFile();
         while (Marker != EOI && Marker != SOS) {
             const TByteBlock Data(Buf->data(), Len);
-            if (Marker == APP2 && HasIdentifier(Data, "MPF"))
+            if (Marker == APP2 && HasIdentifier(Data, "MPF") && List.size() < MaxListedImages)
                 ReadMPFIndex(*this, Data, static_cast<std::uint32_t>(Stream.GetPosition()), List);
             if (!ReadMarker(Stream, Marker, Len, *Buf))
                 RaiseBadFile();
