@@ -1,7 +1,8 @@
 # The two commands: `make test` and `make thumbnail` (see README).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native sanitize windows test test-native test-sanitize test-windows thumbnail clean
+.PHONY: all deps native sanitize windows test test-native test-sanitize test-windows thumbnail clean \
+        fuzz-build fuzz test-fuzz bench-build bench test-bench
 
 all: native windows
 
@@ -32,7 +33,33 @@ test-sanitize: sanitize
 test-windows: windows
 	scripts/ctest-windows build/windows --output-on-failure -j $(JOBS) --timeout 300
 
-test: test-native test-sanitize test-windows
+# The reader's fuzz target (clang, libFuzzer, ASan + UBSan) from its seed corpus.
+fuzz-build:
+	scripts/install-deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# As long as asked: make fuzz FUZZ_SECONDS=1200. Findings go to build/fuzz/fuzz/artifacts.
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(or $(FUZZ_SECONDS),600) fuzz/run-fuzz build/fuzz
+
+test-fuzz: fuzz-build
+	FUZZ_SECONDS=60 fuzz/run-fuzz build/fuzz
+
+# The thumbnail-request benchmarks (release build) and their summary table.
+bench-build:
+	scripts/install-deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+
+bench: bench-build
+	build/bench/bench/bench_compose --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# One short pass, so that the benchmarks keep working; no timing is judged.
+test-bench: bench-build
+	build/bench/bench/bench_compose --benchmark_min_time=0
+
+test: test-native test-sanitize test-windows test-fuzz test-bench
 
 # One thumbnail through the registered library; MPO=, SIZE=, MODE=, OUT= choose.
 thumbnail: windows

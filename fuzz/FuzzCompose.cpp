@@ -2,6 +2,7 @@
 // the request's settings, the rest is the file.
 
 #include "Binocle.h"
+#include "BoundedNew.h"
 #include "ComposeOptions.h"
 #include "NkDIB.h"
 #include "Stream.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Size == 0)
         return 0;
     const auto options = TComposeOptions::Decode(Data[0]);
+    const TBoundedNew bounded;
     TBinocle reader;
     options.ApplyTo(reader);
     TMemoryStream stream(std::vector<std::uint8_t>(Data + 1, Data + Size));

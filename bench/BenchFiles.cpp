@@ -1,0 +1,28 @@
+#include "BenchFiles.h"
+
+#include "HardeningFiles.h"
+
+#include <map>
+#include <tuple>
+
+const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews)
+{
+    static std::map<std::tuple<int, int, bool>, TBenchFile> files;
+    const auto key = std::make_tuple(Width, Height, WithPreviews);
+    if (const auto it = files.find(key); it != files.end())
+        return it->second;
+    hardening::TStereoSpec spec;
+    spec.Width = Width;
+    spec.Height = Height;
+    spec.Previews = WithPreviews;
+    spec.PreviewWidth = PreviewWidth;
+    spec.PreviewHeight = PreviewHeight;
+    const hardening::TStereoFile made = hardening::StereoMpo(spec);
+    TBenchFile file;
+    file.Mpo = made.Data;
+    if (WithPreviews) {
+        file.LeftPreview = made.Previews[0];
+        file.RightPreview = made.Previews[1];
+    }
+    return files.emplace(key, std::move(file)).first->second;
+}

@@ -1,0 +1,52 @@
+#include "Summary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double Counter(const benchmark::BenchmarkReporter::Run& R, const char* Name)
+{
+    const auto it = R.counters.find(Name);
+    return it == R.counters.end() ? -1 : it->second.value;
+}
+
+}  // namespace
+
+void TSummaryReporter::ReportRuns(const std::vector<Run>& Runs)
+{
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& r : Runs) {
+        // With repetitions, the median stands for the case.
+        const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+        if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
+            continue;
+        const double seconds =
+            r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        TRow row{r.run_name.str(), seconds * 1e6, Counter(r, "read_B"), Counter(r, "peak_B")};
+        const auto known = std::find_if(FRows.begin(), FRows.end(),
+                                        [&](const TRow& k) { return k.Name == row.Name; });
+        if (known == FRows.end())
+            FRows.push_back(row);
+        else if (median)
+            *known = row;
+    }
+}
+
+void TSummaryReporter::PrintSummary(const std::string& Baseline,
+                                    const std::vector<std::string>& Prefixes) const
+{
+    const auto base = std::find_if(FRows.begin(), FRows.end(),
+                                   [&](const TRow& r) { return r.Name == Baseline; });
+    if (base == FRows.end())
+        return;
+    std::printf("\n%-34s %12s %10s %12s %12s\n", "case", "time (us)", "x baseline", "read (B)",
+                "peak heap (B)");
+    for (const TRow& r : FRows) {
+        if (std::none_of(Prefixes.begin(), Prefixes.end(),
+                         [&](const std::string& p) { return r.Name.rfind(p, 0) == 0; }))
+            continue;
+        std::printf("%-34s %12.1f %10.2f %12.0f %12.0f\n", r.Name.c_str(), r.Microseconds,
+                    r.Microseconds / base->Microseconds, r.ReadBytes, r.PeakBytes);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The console report of Google Benchmark, followed by a short table of every
+// case's time against a baseline case, with its bytes read and peak heap.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+class TSummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override;
+
+    // Rows for the cases whose names begin with one of Prefixes; ratios
+    // against the case named Baseline.
+    void PrintSummary(const std::string& Baseline, const std::vector<std::string>& Prefixes) const;
+
+private:
+    struct TRow {
+        std::string Name;
+        double Microseconds = 0;
+        double ReadBytes = -1;
+        double PeakBytes = -1;
+    };
+    std::vector<TRow> FRows;
+};

@@ -1,0 +1,89 @@
+// Frame headers that claim sizes up to 65,535 x 65,535 with a few hundred
+// bytes of data behind them: a request refuses bitmaps it cannot hold and
+// ends without a picture. Each case prints what it cost; each runs in a
+// process of its own (ctest), so the process's peak is the case's.
+//
+// The cases under the bitmap size limit cost seconds and gigabytes each (the
+// decoder makes up every row the data do not cover) and are disabled; run
+// them with --gtest_also_run_disabled_tests to measure.
+
+#include "HardeningFiles.h"
+#include "ProcessUsage.h"
+
+#include "Binocle.h"
+#include "NkDIB.h"
+#include "Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct TClaimCase {
+    const char* Name;
+    hardening::TStereoSpec Spec;
+    bool UseThumbnail;
+    int Mode;
+    bool Refused;  // whether the request must end without a picture
+};
+
+class ClaimedSize : public ::testing::TestWithParam<TClaimCase> {};
+
+TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
+{
+    const TClaimCase& c = GetParam();
+    const fixture::Bytes file = hardening::StereoMpo(c.Spec).Data;
+    TBinocle reader;
+    reader.RenderingMode = c.Mode;
+    TMemoryStream stream(file);
+
+    const TProcessMemory before = ProcessMemory();
+    const auto start = std::chrono::steady_clock::now();
+    const auto picture = reader.Compose(stream, c.UseThumbnail);
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const TProcessMemory after = ProcessMemory();
+
+    const double peakMB = static_cast<double>(after.Peak - before.Current) / (1 << 20);
+    const std::string outcome =
+        picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) : "none";
+    std::printf("claimed size %s: %zu bytes, %.0f ms, peak +%.0f MB, picture %s\n", c.Name,
+                file.size(), ms, peakMB, outcome.c_str());
+    RecordProperty("milliseconds", std::to_string(ms));
+    RecordProperty("peak_megabytes", std::to_string(peakMB));
+    if (c.Refused) {
+        EXPECT_EQ(picture, nullptr);
+        // Nothing of the claimed size was allocated.
+        EXPECT_LT(peakMB, 64);
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TClaimCase>& Info) { return Info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheBitmapLimit, ClaimedSize,
+    ::testing::Values(
+        TClaimCase{"Previews65535", {.ClaimedPreviewWidth = 65535, .ClaimedPreviewHeight = 65535}, true, 0, true},
+        TClaimCase{"Full65535", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 65535}, true, 0, true},
+        TClaimCase{"Progressive65535",
+                   {.Previews = false, .Progressive = true, .ClaimedWidth = 65535, .ClaimedHeight = 65535},
+                   false, 0, true}),
+    CaseName);
+
+// 18,918 x 18,918 is the largest square view bitmap under the limit.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_UnderTheBitmapLimit, ClaimedSize,
+    ::testing::Values(
+        TClaimCase{"Full65535x4000", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 4000}, true, 0, false},
+        TClaimCase{"Full18918", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 0, false},
+        TClaimCase{"Full18918Anaglyph", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 2, false},
+        TClaimCase{"Progressive18918Anaglyph",
+                   {.Previews = false, .Progressive = true, .ClaimedWidth = 18918, .ClaimedHeight = 18918},
+                   true, 2, false},
+        TClaimCase{"Previews12000Parallel", {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, false}),
+    CaseName);
+
+}  // namespace
