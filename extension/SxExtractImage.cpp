@@ -105,8 +105,8 @@ void TSxExtractImage::RegisterExtension() const
         if (!Overwrite)
             return;
         if (RememberPrevExtension)
-            Rows.push_back(
-                {HKEY_CLASSES_ROOT, ClassKey, FileType + L"-PrevHandler", GuidToString(RegisteredClass)});
+            Rows.push_back({HKEY_CLASSES_ROOT, ClassKey, FileType + L"-PrevHandler",
+                            GuidToString(RegisteredClass)});
     }
     Rows.push_back({HKEY_CLASSES_ROOT, BindingKey, L"", Clsid});
     Rows.push_back({HKEY_LOCAL_MACHINE, ApprovedKey, Clsid, ExtensionName, true});

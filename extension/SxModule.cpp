@@ -47,9 +47,10 @@ TSxComponentLease::TSxComponentLease(TSxModuleClass ModuleClass, const std::wstr
 {
     const DWORD ThreadId = GetCurrentThreadId();
     const std::lock_guard<std::mutex> Guard(KeptModulesLock);
-    const auto Last = std::find_if(KeptModules.rbegin(), KeptModules.rend(), [&](const TKeptModule& Kept) {
-        return Kept.ThreadId == ThreadId && Kept.ModuleClass == ModuleClass;
-    });
+    const auto Last =
+        std::find_if(KeptModules.rbegin(), KeptModules.rend(), [&](const TKeptModule& Kept) {
+            return Kept.ThreadId == ThreadId && Kept.ModuleClass == ModuleClass;
+        });
     const bool HasModule = Last != KeptModules.rend();
     TSxExtractImage* Component = HasModule ? &FindIn(*Last->Module, ComponentName) : nullptr;
     if (!Component || Component->Busy) {
@@ -65,9 +66,10 @@ TSxComponentLease::~TSxComponentLease()
 {
     const std::lock_guard<std::mutex> Guard(KeptModulesLock);
     FComponent->Busy = false;
-    const auto Owner = std::find_if(KeptModules.begin(), KeptModules.end(), [&](const TKeptModule& Kept) {
-        return Kept.Module->FindComponent(FComponent->Name) == FComponent;
-    });
+    const auto Owner =
+        std::find_if(KeptModules.begin(), KeptModules.end(), [&](const TKeptModule& Kept) {
+            return Kept.Module->FindComponent(FComponent->Name) == FComponent;
+        });
     if (Owner == KeptModules.end() || !Owner->Further)
         return;
     const auto& Components = Owner->Module->Components();

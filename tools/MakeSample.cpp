@@ -87,7 +87,8 @@ int main(int Count, char** Arguments)
     Sample.Images = {View(false), View(true)};
     const fixture::Bytes Data = fixture::WriteMpo(Sample).Data;
     std::ofstream Out(Arguments[1], std::ios::binary);
-    Out.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+    Out.write(reinterpret_cast<const char*>(Data.data()),
+              static_cast<std::streamsize>(Data.size()));
     if (!Out) {
         std::fprintf(stderr, "make_sample: cannot write %s\n", Arguments[1]);
         return 1;

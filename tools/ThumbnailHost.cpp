@@ -50,8 +50,8 @@ int Run(const std::wstring& File, SIZE Size, const std::wstring& Out)
 {
     wchar_t Text[64] = {};
     DWORD Bytes = sizeof Text;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, BindingKey, nullptr, RRF_RT_REG_SZ, nullptr, Text, &Bytes) !=
-        ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CLASSES_ROOT, BindingKey, nullptr, RRF_RT_REG_SZ, nullptr, Text,
+                     &Bytes) != ERROR_SUCCESS) {
         std::printf("no thumbnail extractor is registered for .MPO\n");
         return 1;
     }
@@ -82,7 +82,8 @@ int Run(const std::wstring& File, SIZE Size, const std::wstring& Out)
     wchar_t Location[MAX_PATH] = {};
     DWORD Priority = 0;
     DWORD Flags = IEIFLAG_ASPECT;
-    const HRESULT Located = Extractor->GetLocation(Location, MAX_PATH, &Priority, &Size, 24, &Flags);
+    const HRESULT Located =
+        Extractor->GetLocation(Location, MAX_PATH, &Priority, &Size, 24, &Flags);
     Report("GetLocation", Located);
     // The image is asked for after a failed location request too: the
     // extractor then hands back its blank bitmap.

@@ -129,6 +129,25 @@ TEST_F(ThroughCom, FailedRequestAnswersEFailAndStillGivesTheBlankBitmap)
     EXPECT_EQ(CheckBlank(Pixels), "");
 }
 
+// No bitmap can have a negative side; one with a side of 0 holds nothing to copy.
+TEST_F(ThroughCom, DegenerateSizesFailWithoutHarm)
+{
+    const struct {
+        SIZE Size;
+        HRESULT Located;
+    } Cases[] = {
+        {{0, 0}, S_OK}, {{0, 50}, S_OK}, {{50, 0}, S_OK}, {{-5, 10}, E_FAIL}, {{10, -5}, E_FAIL},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(std::to_string(c.Size.cx) + " x " + std::to_string(c.Size.cy));
+        TExtractor Extractor;
+        EXPECT_EQ(Extractor.Locate(Dir / L"pair.mpo", c.Size), c.Located);
+        HRESULT Result;
+        Extractor.Image(Result);
+        EXPECT_EQ(Result, E_FAIL);
+    }
+}
+
 TEST_F(ThroughCom, TwoLiveObjectsOnOneThreadKeepTheirOwnPictures)
 {
     WriteFile(Dir / L"other.mpo", StereoMpo(Green, Yellow));
@@ -165,6 +184,28 @@ TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
     static_cast<IClassFactory*>(Object)->Release();
 }
 
+// One request on the calling apartment thread once all threads are ready:
+// empty when it gave the file's picture, else which step failed.
+std::string Request(const std::wstring& Path, std::pair<TRGB, TRGB> Colours, std::latch& Start)
+{
+    TExtractor Extractor;
+    Start.arrive_and_wait();
+    if (FAILED(Extractor.Created))
+        return "create: " + std::to_string(Extractor.Created);
+    const HRESULT Located = Extractor.Locate(Path, {120, 80});
+    if (FAILED(Located))
+        return "location: " + std::to_string(Located);
+    try {
+        HRESULT Result;
+        const TPixels Pixels = Extractor.Image(Result);
+        if (FAILED(Result))
+            return "image: " + std::to_string(Result);
+        return CheckPicture(Pixels, TRect{0, 10, 120, 70}, Colours.first, Colours.second);
+    } catch (const std::exception& Error) {
+        return Error.what();
+    }
+}
+
 TEST_F(ThroughCom, FourApartmentThreadsAtOnceAllSucceed)
 {
     const std::vector<std::pair<TRGB, TRGB>> Colours = {
@@ -179,21 +220,10 @@ TEST_F(ThroughCom, FourApartmentThreadsAtOnceAllSucceed)
     std::vector<std::thread> Threads;
     for (std::size_t I = 0; I < Colours.size(); ++I)
         Threads.emplace_back([&, I] {
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            {
-                TExtractor Extractor;
-                Start.arrive_and_wait();
-                HRESULT Result = Extractor.Created;
-                if (SUCCEEDED(Result))
-                    Result = Extractor.Locate(Paths[I], {120, 80});
-                const TPixels Pixels =
-                    SUCCEEDED(Result) ? Extractor.Image(Result) : TPixels{};
-                Outcomes[I] = SUCCEEDED(Result)
-                                  ? CheckPicture(Pixels, TRect{0, 10, 120, 70}, Colours[I].first,
-                                                 Colours[I].second)
-                                  : "request failed: " + std::to_string(Result);
-            }
-            CoUninitialize();
+            const HRESULT Apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            Outcomes[I] = Request(Paths[I], Colours[I], Start);
+            if (SUCCEEDED(Apartment))
+                CoUninitialize();
         });
     for (std::thread& Thread : Threads)
         Thread.join();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 void PrintTo(const TRect& r, std::ostream* os)
 {
@@ -47,6 +48,6 @@ const FitCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fit, FitPictureTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<FitCase>& info) { return info.param.Name; });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

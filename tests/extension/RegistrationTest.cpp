@@ -241,7 +241,8 @@ TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
     EXPECT_EQ(Export(Second, "DllRegisterServer")(), S_OK);
     const TTree Class = ReadTree(HKEY_CLASSES_ROOT, ClassKey);
     const std::wstring Stored = Class.at(L"InprocServer32").at(L"");
-    EXPECT_EQ(Stored.find(L' '), std::wstring::npos) << "stored: " << testing::PrintToString(Stored);
+    EXPECT_EQ(Stored.find(L' '), std::wstring::npos)
+        << "stored: " << testing::PrintToString(Stored);
     wchar_t Long[MAX_PATH];
     ASSERT_GT(GetLongPathNameW(Stored.c_str(), Long, MAX_PATH), 0u);
     EXPECT_EQ(lstrcmpiW(Long, ModulePath(Second).c_str()), 0);

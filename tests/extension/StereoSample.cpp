@@ -66,7 +66,8 @@ fixture::Bytes StereoMpo(TRGB Left, TRGB Right)
 void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes)
 {
     std::ofstream Out(std::filesystem::path(Path), std::ios::binary);
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    Out.write(reinterpret_cast<const char*>(Bytes.data()),
+              static_cast<std::streamsize>(Bytes.size()));
     if (!Out)
         throw std::runtime_error("cannot write the sample file");
 }
@@ -117,8 +118,10 @@ std::string CheckPicture(const TPixels& Pixels, const TRect& Target, TRGB Left, 
     const int Seam = Target.Left + (Target.Right - Target.Left) / 2;
     for (int Y = 0; Y < Pixels.Height; ++Y)
         for (int X = 0; X < Pixels.Width; ++X) {
-            const std::uint8_t* P = &Pixels.BGR[(static_cast<std::size_t>(Y) * Pixels.Width + X) * 3];
-            const bool Inside = X >= Target.Left && X < Target.Right && Y >= Target.Top && Y < Target.Bottom;
+            const std::uint8_t* P =
+                &Pixels.BGR[(static_cast<std::size_t>(Y) * Pixels.Width + X) * 3];
+            const bool Inside =
+                X >= Target.Left && X < Target.Right && Y >= Target.Top && Y < Target.Bottom;
             if (!Inside) {
                 if (P[0] != 255 || P[1] != 255 || P[2] != 255)
                     return "margin pixel " + Where(X, Y) + " is not white";
