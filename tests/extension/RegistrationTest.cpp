@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -34,6 +35,7 @@ public:
     }
     bool Asked() const { return FAsked; }
     bool OfferedYesAndNo() const { return FOfferedYesAndNo; }
+    bool Centred() const { return FCentred; }
 
 private:
     static BOOL CALLBACK FindText(HWND Child, LPARAM Found)
@@ -61,6 +63,11 @@ private:
     {
         FOfferedYesAndNo = GetDlgItem(Box, IDYES) && GetDlgItem(Box, IDNO) &&
                            !GetDlgItem(Box, IDCANCEL);
+        RECT Frame{};
+        GetWindowRect(Box, &Frame);
+        const int Dx = (Frame.left + Frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+        const int Dy = (Frame.top + Frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+        FCentred = std::abs(Dx) <= 2 && std::abs(Dy) <= 40;  // the work area may leave out a bar
         FAsked = true;
         PostMessageW(Box, WM_COMMAND, MAKEWPARAM(FButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(Box, FButton)));
@@ -77,6 +84,7 @@ private:
     std::atomic<bool> FStop{false};
     std::atomic<bool> FAsked{false};
     std::atomic<bool> FOfferedYesAndNo{false};
+    std::atomic<bool> FCentred{false};
     std::thread FThread;
 };
 
@@ -200,9 +208,11 @@ TEST_P(ExistingBinding, IsReplacedOnlyByYes)
     EXPECT_EQ(Register(), c.Result);
     const bool Asked = Answerer->Asked();
     const bool OfferedYesAndNo = Answerer->OfferedYesAndNo();
+    const bool Centred = Answerer->Centred();
     Answerer.reset();
     EXPECT_EQ(Asked, c.Asked);
     EXPECT_TRUE(!Asked || OfferedYesAndNo);
+    EXPECT_TRUE(!Asked || Centred);
     EXPECT_EQ(Binding(), c.After);
     const TTree Class = ReadTree(HKEY_CLASSES_ROOT, ClassKey);
     ASSERT_TRUE(Class.contains(L""));
