@@ -72,8 +72,8 @@ std::vector<TSample> RequestSamples()
     samples.push_back({StereoMpo({.BigEndian = true, .Progressive = true}).Data, true});
 
     const fixture::MpoFile sound = StereoMpo({});
-    // Cut inside the second image: its view cannot be loaded.
-    samples.push_back({fixture::Bytes(sound.Data.begin(), sound.Data.begin() + sound.Starts[1] + 20), false});
+    // Cut inside the first image's Exif data: the MP index behind it is never reached.
+    samples.push_back({fixture::Bytes(sound.Data.begin(), sound.Data.begin() + sound.ExifBases[0] + 40), false});
     // The left preview's start-of-image marker overwritten.
     fixture::Bytes damaged = sound.Data;
     for (std::uint32_t at = sound.ExifBases[0]; at + 1 < sound.Starts[1]; ++at)

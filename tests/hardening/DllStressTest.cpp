@@ -1,0 +1,244 @@
+// Gemellon.dll through its registered class, as the shell uses it: eight
+// apartment threads each make 200 thumbnail requests on their own good,
+// broken and missing files. Good files give a picture, broken ones a blank
+// bitmap, missing ones E_FAIL; handles and private memory stay flat from the
+// first hundred requests to the last, and the library can unload at the end.
+
+#include "HardeningFiles.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <psapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <array>
+#include <atomic>
+#include <barrier>
+#include <cstdint>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr GUID ExtractorClassID = {
+    0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
+constexpr wchar_t ThumbnailBinding[] = L".MPO\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+
+constexpr int Threads = 8;
+constexpr int RequestsPerThread = 200;
+constexpr SIZE RequestSize = {96, 96};
+
+enum class TKind { Good, Broken, Missing };
+
+struct TRequestFile {
+    std::wstring Path;
+    TKind Kind;
+};
+
+struct TUsage {
+    DWORD Handles = 0;         // 0 under Wine, which does not count them
+    std::uintptr_t NextHandle = 0;  // the value a new handle gets: the lowest free slot under Wine
+    SIZE_T PrivateBytes = 0;   // committed private memory, GDI bitmaps' pixels included
+    DWORD GdiObjects = 0;      // 0 under Wine
+};
+
+TUsage Usage()
+{
+    TUsage u;
+    GetProcessHandleCount(GetCurrentProcess(), &u.Handles);
+    HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    u.NextHandle = reinterpret_cast<std::uintptr_t>(probe);
+    CloseHandle(probe);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    u.PrivateBytes = counters.PagefileUsage;
+    u.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    return u;
+}
+
+using TExport = HRESULT(STDAPICALLTYPE*)();
+
+TExport Export(HMODULE Library, const char* Name)
+{
+    return reinterpret_cast<TExport>(reinterpret_cast<void*>(GetProcAddress(Library, Name)));
+}
+
+void WriteBytes(const std::wstring& Path, const std::vector<std::uint8_t>& Bytes)
+{
+    HANDLE file = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr) &&
+                    written == Bytes.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok)
+        throw std::runtime_error("cannot write a request file");
+}
+
+// Whether every pixel of the bitmap has the colour of its first one.
+bool IsBlank(HBITMAP Bitmap, SIZE Size)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = Size.cx;
+    info.bmiHeader.biHeight = -Size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int stride = (Size.cx * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * Size.cy);
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, Bitmap, 0, Size.cy, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != Size.cy)
+        throw std::runtime_error("GetDIBits failed");
+    for (int y = 0; y < Size.cy; ++y)
+        for (int x = 0; x < Size.cx * 3; ++x)
+            if (pixels[static_cast<std::size_t>(y) * stride + x] != pixels[x % 3])
+                return false;
+    return true;
+}
+
+// One request as the shell makes it. Returns an empty string when the
+// outcome is the one the file's kind calls for, else what went wrong.
+std::string Request(const TRequestFile& File)
+{
+    IPersistFile* persist = nullptr;
+    HRESULT hr = CoCreateInstance(ExtractorClassID, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                                  reinterpret_cast<void**>(&persist));
+    if (FAILED(hr))
+        return "CoCreateInstance failed";
+    std::string fault;
+    IExtractImage* extract = nullptr;
+    if (FAILED(persist->Load(File.Path.c_str(), STGM_READ)))
+        fault = "Load failed";
+    else if (FAILED(persist->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(&extract))))
+        fault = "no IExtractImage";
+    if (extract) {
+        std::array<wchar_t, MAX_PATH> path{};
+        DWORD priority = 0;
+        DWORD flags = IEIFLAG_ASPECT;
+        SIZE size = RequestSize;
+        hr = extract->GetLocation(path.data(), static_cast<DWORD>(path.size()), &priority, &size,
+                                  24, &flags);
+        if (File.Kind == TKind::Missing) {
+            if (hr != E_FAIL)
+                fault = "a missing file did not give E_FAIL";
+        } else if (hr != S_OK) {
+            fault = "GetLocation failed";
+        } else {
+            HBITMAP bitmap = nullptr;
+            if (extract->Extract(&bitmap) != S_OK || !bitmap)
+                fault = "Extract failed";
+            else if (IsBlank(bitmap, RequestSize) != (File.Kind == TKind::Broken))
+                fault = File.Kind == TKind::Broken ? "a broken file drew a picture"
+                                                   : "a good file gave a blank bitmap";
+            if (bitmap)
+                DeleteObject(bitmap);
+        }
+        extract->Release();
+    }
+    persist->Release();
+    return fault;
+}
+
+class DllStress : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // No other binding may make registration ask its question.
+        wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ThumbnailBinding);
+        wintest::DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Quillmarsh\\Binocle");
+        HMODULE dll = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
+        ASSERT_NE(dll, nullptr);
+        const TExport registerServer = Export(dll, "DllRegisterServer");
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), S_OK);
+        // Held to the end, so that DllCanUnloadNow can be asked after COM let go.
+        Library = dll;
+    }
+    static void TearDownTestSuite() { FreeLibrary(Library); }
+
+    static HMODULE Library;
+};
+
+HMODULE DllStress::Library = nullptr;
+
+TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
+{
+    // Each thread has files of its own: the handler opens a file without
+    // sharing, so two threads on one file would fail each other.
+    std::array<wchar_t, MAX_PATH> temp{};
+    GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    const std::wstring dir = std::wstring(temp.data()) + L"gemellon-stress\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::vector<std::vector<TRequestFile>> files(Threads);
+    const auto kinds = hardening::RequestSamples();
+    for (int t = 0; t < Threads; ++t) {
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const std::wstring path = dir + L"t" + std::to_wstring(t) + L"-" + std::to_wstring(i) + L".mpo";
+            WriteBytes(path, kinds[i].Bytes);
+            files[t].push_back({path, kinds[i].Good ? TKind::Good : TKind::Broken});
+        }
+        files[t].push_back({dir + L"t" + std::to_wstring(t) + L"-missing.mpo", TKind::Missing});
+    }
+
+    // Sampled with every thread alive, after its first hundred requests and after its last.
+    std::vector<TUsage> samples;
+    samples.reserve(2);
+    std::barrier sync(Threads, [&]() noexcept { samples.push_back(Usage()); });
+    std::atomic<int> faults{0};
+    std::vector<std::string> firstFault(Threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([&, t] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            for (int i = 0; i < RequestsPerThread; ++i) {
+                if (i == RequestsPerThread / 2)
+                    sync.arrive_and_wait();
+                const auto& list = files[t];
+                const TRequestFile& file = list[static_cast<std::size_t>(i) % list.size()];
+                const std::string fault = Request(file);
+                if (!fault.empty() && faults++ == 0)
+                    firstFault[t] = fault + " (" + std::string(file.Path.begin(), file.Path.end()) + ")";
+            }
+            sync.arrive_and_wait();
+            CoUninitialize();
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    ASSERT_EQ(samples.size(), 2u);
+    const TUsage& afterFirstHundred = samples[0];
+    const TUsage& atEnd = samples[1];
+    for (const auto& [when, u] : {std::pair{"after 100 requests a thread", afterFirstHundred},
+                                  std::pair{"after 200 requests a thread", atEnd}})
+        std::cout << when << ": " << u.Handles << " handles (next " << u.NextHandle << "), "
+                  << u.PrivateBytes << " private bytes, " << u.GdiObjects << " GDI objects\n";
+
+    for (const auto& f : firstFault)
+        EXPECT_EQ(f, "");
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_LE(atEnd.Handles, afterFirstHundred.Handles);
+    EXPECT_LE(atEnd.NextHandle, afterFirstHundred.NextHandle);
+    EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects);
+    // Allocator slack, far below what one leaked picture per request would add.
+    EXPECT_LE(atEnd.PrivateBytes, afterFirstHundred.PrivateBytes + 4 * 1024 * 1024)
+        << "private bytes grew from " << afterFirstHundred.PrivateBytes << " to " << atEnd.PrivateBytes;
+
+    const TExport canUnloadNow = Export(Library, "DllCanUnloadNow");
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+}  // namespace
