@@ -85,6 +85,12 @@ HRESULT TSxExtractImage::Extract(HBITMAP* Bitmap)
     return S_OK;
 }
 
+void TSxExtractImage::Reset()
+{
+    FileNames.clear();
+    FBitmap.reset();
+}
+
 void TSxExtractImage::RegisterExtension() const
 {
     const std::wstring Clsid = GuidToString(CLSID);

@@ -57,6 +57,10 @@ public:
     HRESULT GetLocation(wchar_t* PathBuffer, DWORD PathSize, DWORD* Priority, const SIZE* Size);
     HRESULT Extract(HBITMAP* Bitmap);
 
+    // Forgets the file and the bitmap of the object just served, so that a
+    // kept module holds no pixels and the next object starts with none.
+    void Reset();
+
     // The component's own registry entries, after the class entries.
     void RegisterExtension() const;
     void UnregisterExtension() const;

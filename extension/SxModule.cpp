@@ -65,6 +65,7 @@ TSxComponentLease::TSxComponentLease(TSxModuleClass ModuleClass, const std::wstr
 TSxComponentLease::~TSxComponentLease()
 {
     const std::lock_guard<std::mutex> Guard(KeptModulesLock);
+    FComponent->Reset();
     FComponent->Busy = false;
     const auto Owner =
         std::find_if(KeptModules.begin(), KeptModules.end(), [&](const TKeptModule& Kept) {

@@ -160,6 +160,20 @@ TEST_F(ThroughCom, TwoLiveObjectsOnOneThreadKeepTheirOwnPictures)
     EXPECT_EQ(CheckPicture(Second.Image(Result), TRect{0, 10, 120, 70}, Green, Yellow), "");
 }
 
+// The thread's module serves the next object, which must not hand out the
+// picture of the file before.
+TEST_F(ThroughCom, NextObjectOnTheThreadStartsWithoutAPicture)
+{
+    {
+        TExtractor First;
+        ASSERT_EQ(First.Locate(Dir / L"pair.mpo", {120, 80}), S_OK);
+    }
+    TExtractor Next;
+    HRESULT Result;
+    Next.Image(Result);
+    EXPECT_EQ(Result, E_FAIL);
+}
+
 TEST_F(ThroughCom, LibraryCanUnloadOnlyWithoutLiveObjects)
 {
     const auto CanUnloadNow = Export("DllCanUnloadNow");
