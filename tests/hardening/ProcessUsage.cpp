@@ -6,11 +6,12 @@
 
 TProcessMemory ProcessMemory()
 {
-    PROCESS_MEMORY_COUNTERS_EX c{};
+    // The page-file figures are the committed private bytes (Wine leaves
+    // PrivateUsage at 0).
+    PROCESS_MEMORY_COUNTERS c{};
     c.cb = sizeof(c);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c),
-                         sizeof(c));
-    return {c.PrivateUsage, c.PeakPagefileUsage};
+    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
+    return {c.PagefileUsage, c.PeakPagefileUsage};
 }
 
 #else
