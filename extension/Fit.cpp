@@ -1,21 +1,6 @@
 #include "Fit.h"
 
-#include <cmath>
-
-namespace {
-
-// Nearest integer, a half going to the even neighbour, whatever rounding mode
-// the host process left the FPU in.
-double RoundHalfEven(double Value)
-{
-    const double Floor = std::floor(Value);
-    const double Fraction = Value - Floor;
-    if (Fraction > 0.5 || (Fraction == 0.5 && std::fmod(Floor, 2.0) != 0.0))
-        return Floor + 1.0;
-    return Floor;
-}
-
-}  // namespace
+#include "Rounding.h"
 
 TRect FitPicture(std::int32_t BW, std::int32_t BH, std::int32_t PW, std::int32_t PH)
 {

@@ -1,7 +1,7 @@
 #include "Binocle.h"
+#include "Rounding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -21,10 +21,9 @@ std::int64_t ParallaxComponent(const TTagList* Tags, std::uint16_t Tag, std::int
         return 0;
     if (den == 0)
         return num / 100;
-    // The halfway cases depend on this order of double operations; nearbyint
-    // rounds a half to the even neighbour under the default rounding mode.
+    // The halfway cases depend on this order of double operations.
     const double product = (static_cast<double>(Size) / den) * (static_cast<double>(num) / 100.0);
-    return static_cast<std::int64_t>(std::nearbyint(product));
+    return static_cast<std::int64_t>(RoundHalfEven(product));
 }
 
 bool Fits(std::int64_t Edge)
