@@ -111,7 +111,7 @@ TEST_F(SettingDialog, OkStoresTheShownChoiceAndTheSwapReadAtThatMoment) {
       PostMessageW(Program.Control(L"Button", L"OK"), BM_CLICK, 0, 0);
     else
       Program.PressKey(VK_RETURN);
-    ASSERT_TRUE(Program.EndsCleanly());
+    ASSERT_EQ(Program.ExitCode(), 0u);
     const std::vector<std::optional<TRegValue>> Expected = {
         Dword(Case.Mode), Dword(Case.Parallax), Dword(Case.Swap)};
     EXPECT_EQ(KeyValues(), Expected);
@@ -147,8 +147,9 @@ TEST_F(SettingDialog, EveryOtherEndingStoresNothing) {
           // Tab from wherever the changes left the focus until Cancel has it.
           for (int Press = 0; Press < 4 && Program.Focus() != Program.Control(L"Button", L"Cancel");
                ++Press) {
+            const HWND Before = Program.Focus();
             Program.PressKey(VK_TAB);
-            SendMessageW(Program.Dialog(), WM_NULL, 0, 0);
+            for (int Wait = 0; Wait < 200 && Program.Focus() == Before; ++Wait) Sleep(10);
           }
           ASSERT_EQ(Program.Focus(), Program.Control(L"Button", L"Cancel"));
           Program.PressKey(VK_RETURN);
@@ -161,7 +162,7 @@ TEST_F(SettingDialog, EveryOtherEndingStoresNothing) {
           PostMessageW(Program.Dialog(), WM_CLOSE, 0, 0);
           break;
       }
-      ASSERT_TRUE(Program.EndsCleanly());
+      ASSERT_EQ(Program.ExitCode(), 0u);
       EXPECT_EQ(KeyValues(), Before);
       EXPECT_EQ(wintest::KeyExists(HKEY_CURRENT_USER, Maker), HadKey);
     }
@@ -256,7 +257,7 @@ TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
   EXPECT_EQ(GetWindowLongW(Program.Control(L"Button", L"OK"), GWL_STYLE) & 0xF, BS_DEFPUSHBUTTON);
 
   PostMessageW(Dialog, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(Program.EndsCleanly());
+  EXPECT_EQ(Program.ExitCode(), 0u);
   EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, Maker));
 }
 

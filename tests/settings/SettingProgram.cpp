@@ -116,8 +116,9 @@ void TSettingProgram::PressKey(WORD Key) const {
   PostMessageW(Target, WM_KEYUP, Key, Scan | 1 | (LPARAM(3) << 30));
 }
 
-bool TSettingProgram::EndsCleanly() const {
-  DWORD ExitCode = 1;
-  return WaitForSingleObject(Process, EndTimeoutMs) == WAIT_OBJECT_0 &&
-         GetExitCodeProcess(Process, &ExitCode) && ExitCode == 0;
+DWORD TSettingProgram::ExitCode() const {
+  DWORD Code = STILL_ACTIVE;
+  WaitForSingleObject(Process, EndTimeoutMs);
+  GetExitCodeProcess(Process, &Code);
+  return Code;
 }

@@ -24,8 +24,8 @@ public:
   HWND Focus() const;
   // Posts a key press to the control that has the focus.
   void PressKey(WORD Key) const;
-  // True when the process ended with exit code 0 within a few seconds.
-  bool EndsCleanly() const;
+  // Waits a few seconds for the process to end; STILL_ACTIVE if it runs on.
+  DWORD ExitCode() const;
 
 private:
   HANDLE Process = nullptr;
