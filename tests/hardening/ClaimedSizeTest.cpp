@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -29,6 +30,8 @@ struct TClaimCase {
     int Mode;
     bool Refused;  // whether the request must end without a picture
 };
+
+void PrintTo(const TClaimCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ClaimedSize : public ::testing::TestWithParam<TClaimCase> {};
 
