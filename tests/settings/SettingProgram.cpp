@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -57,7 +58,8 @@ TSettingProgram::TSettingProgram() {
   PROCESS_INFORMATION Info{};
   if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &Startup, &Info))
-    throw std::runtime_error("cannot start the settings program");
+    throw std::runtime_error("cannot start the settings program, error " +
+                             std::to_string(GetLastError()));
   CloseHandle(Info.hThread);
   Process = Info.hProcess;
   ProcessId = Info.dwProcessId;
