@@ -10,6 +10,7 @@
 namespace {
 
 constexpr DWORD EndTimeoutMs = 15000;
+constexpr int StartAttempts = 3;
 constexpr auto ShowTimeout = std::chrono::seconds(30);
 
 struct TSearch {
@@ -56,10 +57,16 @@ TSettingProgram::TSettingProgram() {
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Info{};
-  if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &Startup, &Info))
-    throw std::runtime_error("cannot start the settings program, error " +
-                             std::to_string(GetLastError()));
+  // Under a loaded machine Wine has been seen to refuse a start now and then;
+  // the program itself is not at fault then, so the start is tried again.
+  for (int Attempt = 1; !CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &Startup, &Info);
+       ++Attempt) {
+    if (Attempt == StartAttempts)
+      throw std::runtime_error("cannot start the settings program, error " +
+                               std::to_string(GetLastError()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   CloseHandle(Info.hThread);
   Process = Info.hProcess;
   ProcessId = Info.dwProcessId;
