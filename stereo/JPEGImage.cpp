@@ -16,6 +16,12 @@
 namespace {
 
 constexpr std::uint32_t SourceBufferSize = 4096;
+// libjpeg's own buffers (a progressive image keeps all its coefficients: two
+// bytes a sample) stay within about what a view bitmap may take.
+constexpr long MaxDecoderMemory = 512L * 1024 * 1024;
+// Cameras write a dozen scans at most; each scan of a progressive image is
+// a pass over all its coefficients, so a few bytes a scan could cost minutes.
+constexpr int MaxScans = 500;
 
 // Everything one decompression needs, in one plain block: the guarded calls
 // below hold no C++ object with a destructor that a longjmp could skip.
@@ -23,6 +29,7 @@ struct TDecoderState {
     jpeg_decompress_struct Info;
     jpeg_error_mgr Error;
     jpeg_source_mgr Source;
+    jpeg_progress_mgr Progress;
     std::jmp_buf Jump;
     TStream* Stream;
     JOCTET Buffer[SourceBufferSize];
@@ -42,9 +49,27 @@ void ErrorExit(j_common_ptr Info)
     std::longjmp(state.Jump, 1);
 }
 
-// Warnings (corrupt or truncated data that libjpeg can decode around) say nothing.
 void OutputMessage(j_common_ptr) {}
-void EmitMessage(j_common_ptr, int) {}
+
+// Warnings say nothing, but compressed data that end inside a scan are an
+// error: libjpeg would invent the missing rows, at the cost of the whole
+// claimed size, so that a few bytes could claim gigabytes and seconds. Data
+// that lack no more than the final marker still decode.
+void EmitMessage(j_common_ptr Info, int Level)
+{
+    if (Level == -1 && Info->err->msg_code == JWRN_HIT_MARKER)
+        ErrorExit(Info);
+}
+
+void LimitScans(j_common_ptr Info)
+{
+    if (!Info->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxScans) {
+        std::snprintf(StateOf(Info).Message, JMSG_LENGTH_MAX, "Too many JPEG scans");
+        std::longjmp(StateOf(Info).Jump, 1);
+    }
+}
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
@@ -145,6 +170,9 @@ public:
         s.Info.client_data = &s;
         s.Stream = &Stream;
         Check(GuardedCreate(&s));
+        s.Progress.progress_monitor = LimitScans;
+        s.Info.progress = &s.Progress;
+        s.Info.mem->max_memory_to_use = MaxDecoderMemory;
         s.Source.init_source = InitSource;
         s.Source.fill_input_buffer = FillInputBuffer;
         s.Source.skip_input_data = SkipInputData;

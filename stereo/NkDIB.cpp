@@ -4,14 +4,18 @@
 #include "JPEGImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
 
-// Far above the pair of any stereo camera, far below the 25 GB that two views
-// whose frame headers claim 65,535 x 65,535 would ask for side by side.
-constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 30;
+// Above the side-by-side pair of two 40-megapixel views, far below the 25 GB
+// that two views whose frame headers claim 65,535 x 65,535 would ask for:
+// a bitmap is zero-filled before a view is drawn into it, so this bounds
+// what a few bytes of a file can make a request allocate.
+constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 28;
 
 // The part [From, To) of 0..Limit that a run of Size starting at Pos covers;
 // empty when To <= From.
@@ -38,8 +42,12 @@ void TNkDIB::SetSize(std::int64_t Width, std::int64_t Height)
     if (stride > MaxPixelBytes / Height)
         throw ENkDIBInvalidSize("Bitmap too large");
 
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride * Height));
-    FPixels = std::move(pixels);
+    // calloc: a large block comes from the system already zero, untouched, so
+    // a bitmap that a failing draw leaves mostly unwritten costs little.
+    auto* pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(stride * Height), 1));
+    if (pixels == nullptr)
+        throw std::bad_alloc();
+    FPixels.reset(pixels);
     FWidth = static_cast<std::int32_t>(Width);
     FHeight = static_cast<std::int32_t>(Height);
     FStride = static_cast<std::size_t>(stride);
@@ -49,7 +57,7 @@ const std::uint8_t* TNkDIB::GetScanLine(std::int32_t Row) const
 {
     if (Row < 0 || Row >= FHeight)
         throw ENkDIBPixelPositionRange("Scan line index out of range");
-    return FPixels.data() + static_cast<std::size_t>(Row) * FStride;
+    return FPixels.get() + static_cast<std::size_t>(Row) * FStride;
 }
 
 std::uint8_t* TNkDIB::GetScanLine(std::int32_t Row)

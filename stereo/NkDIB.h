@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 class TJPEGImage;
 
@@ -23,15 +24,18 @@ public:
     const std::uint8_t* GetScanLine(std::int32_t Row) const;
 
     // The pixel block, rows from the top, each Stride() bytes apart.
-    std::uint8_t* Pixels() { return FPixels.data(); }
-    const std::uint8_t* Pixels() const { return FPixels.data(); }
+    std::uint8_t* Pixels() { return FPixels.get(); }
+    const std::uint8_t* Pixels() const { return FPixels.get(); }
     std::size_t Stride() const { return FStride; }
 
 private:
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     std::size_t FStride = 0;
-    std::vector<std::uint8_t> FPixels;
+    struct TFree {
+        void operator()(std::uint8_t* Block) const { std::free(Block); }
+    };
+    std::unique_ptr<std::uint8_t[], TFree> FPixels;
 };
 
 class TNkDIBCanvas {

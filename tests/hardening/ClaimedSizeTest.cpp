@@ -3,9 +3,9 @@
 // ends without a picture. Each case prints what it cost; each runs in a
 // process of its own (ctest), so the process's peak is the case's.
 //
-// The cases under the bitmap size limit cost seconds and gigabytes each (the
-// decoder makes up every row the data do not cover) and are disabled; run
-// them with --gtest_also_run_disabled_tests to measure.
+// Under the bitmap size limit a view bitmap is allocated, but the decoder
+// stops where the data end instead of making up every row the data do not
+// cover, so such a request costs that bitmap and nothing of the claim.
 
 #include "HardeningFiles.h"
 #include "ProcessUsage.h"
@@ -29,6 +29,7 @@ struct TClaimCase {
     bool UseThumbnail;
     int Mode;
     bool Refused;  // whether the request must end without a picture
+    double MaxPeakMB;
 };
 
 void PrintTo(const TClaimCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -59,34 +60,36 @@ TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
     RecordProperty("peak_megabytes", std::to_string(peakMB));
     if (c.Refused) {
         EXPECT_EQ(picture, nullptr);
-        // Nothing of the claimed size was allocated.
-        EXPECT_LT(peakMB, 64);
+        EXPECT_LT(peakMB, c.MaxPeakMB);
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TClaimCase>& Info) { return Info.param.Name; }
 
+// Nothing of the claimed size is allocated.
 INSTANTIATE_TEST_SUITE_P(
     BeyondTheBitmapLimit, ClaimedSize,
     ::testing::Values(
-        TClaimCase{"Previews65535", {.ClaimedPreviewWidth = 65535, .ClaimedPreviewHeight = 65535}, true, 0, true},
-        TClaimCase{"Full65535", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 65535}, true, 0, true},
+        TClaimCase{"Previews65535", {.ClaimedPreviewWidth = 65535, .ClaimedPreviewHeight = 65535}, true, 0, true, 64},
+        TClaimCase{"Full65535", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 65535}, true, 0, true, 64},
         TClaimCase{"Progressive65535",
                    {.Previews = false, .Progressive = true, .ClaimedWidth = 65535, .ClaimedHeight = 65535},
-                   false, 0, true}),
+                   false, 0, true, 64},
+        TClaimCase{"Full65535x4000", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 4000}, true, 0, true, 64},
+        TClaimCase{"Full18918Anaglyph", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 2, true, 64},
+        TClaimCase{"Previews12000Parallel", {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, true, 64}),
     CaseName);
 
-// 18,918 x 18,918 is the largest square view bitmap under the limit.
+// 9,458 x 9,458 is the largest square view bitmap under the limit: the first
+// view's bitmap, committed but hardly touched, is all that the request takes.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_UnderTheBitmapLimit, ClaimedSize,
+    UnderTheBitmapLimit, ClaimedSize,
     ::testing::Values(
-        TClaimCase{"Full65535x4000", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 4000}, true, 0, false},
-        TClaimCase{"Full18918", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 0, false},
-        TClaimCase{"Full18918Anaglyph", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 2, false},
-        TClaimCase{"Progressive18918Anaglyph",
-                   {.Previews = false, .Progressive = true, .ClaimedWidth = 18918, .ClaimedHeight = 18918},
-                   true, 2, false},
-        TClaimCase{"Previews12000Parallel", {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, false}),
+        TClaimCase{"Full9458", {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, true, 320},
+        TClaimCase{"Progressive9458Anaglyph",
+                   {.Previews = false, .Progressive = true, .ClaimedWidth = 9458, .ClaimedHeight = 9458},
+                   true, 2, true, 320},
+        TClaimCase{"Previews9458Parallel", {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, true, 320}),
     CaseName);
 
 }  // namespace

@@ -118,17 +118,33 @@ TEST(JPEGImage, ADecodingErrorAfterASoundHeaderRaisesWhenDrawn)
     EXPECT_THROW(DecodeAll(picture), EJPEG);
 }
 
-TEST(JPEGImage, TruncatedDataDecodeQuietlyToFullSize)
+// libjpeg would invent the rows that data cut inside a scan lack, at the cost
+// of the whole claimed size; such a picture fails to draw instead, quietly.
+// Data that lack only the final marker still decode whole.
+TEST(JPEGImage, DataCutInsideAScanFailQuietlyWhenDrawn)
 {
-    Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(64, 48, 3));
-    jpeg.resize(jpeg.size() * 2 / 3);
-    TMemoryStream stream(jpeg);
-    TJPEGImage picture;
-    picture.LoadFromStream(stream, 0);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    const TRows rows = DecodeAll(picture);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(rows.Order.size(), 48u);
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        const Bytes whole = fixture::EncodeJpeg(fixture::Pattern(64, 48, 3), progressive);
+        const auto cut = [&](std::size_t size) {
+            return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        };
+        // A few bytes into the first scan's data.
+        std::size_t sos = 2;
+        while (!(whole[sos] == 0xFF && whole[sos + 1] == 0xDA))
+            sos += 2 + (whole[sos + 2] << 8 | whole[sos + 3]);
+        const std::size_t inside = sos + 2 + (whole[sos + 2] << 8 | whole[sos + 3]) + 8;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        TMemoryStream truncated(cut(inside));
+        TJPEGImage picture;
+        picture.LoadFromStream(truncated, 0);
+        EXPECT_THROW(DecodeAll(picture), EJPEG);
+        TMemoryStream noEnd(cut(whole.size() - 2));
+        TJPEGImage complete;
+        complete.LoadFromStream(noEnd, 0);
+        EXPECT_EQ(DecodeAll(complete).Order.size(), 48u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
 }
