@@ -39,48 +39,31 @@ void TBinocle::ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTag
     MPBase = 0;
     Width = 0;
     Height = 0;
-    // Never cleared: only the bytes a segment brought are read.
-    auto Buf = std::make_unique_for_overwrite<TSegmentBuffer>();
-    try {
-        std::uint8_t Marker = 0;
-        std::uint16_t Len = 0;
-        if (!ReadMarker(Stream, Marker, Len, *Buf) || Marker != SOI)
-            RaiseBadFile();
-        while (Marker != EOI && Marker != SOS) {
-            const TByteBlock Data(Buf->data(), Len);
-            // Low 32 bits of the position just after the segment.
-            const auto End = static_cast<std::uint32_t>(Stream.GetPosition());
-            if (Marker == SOF0 || Marker == SOF2) {
-                if (Len < 5)
-                    RaiseBadFile();
-                Height = Data[1] << 8 | Data[2];
-                Width = Data[3] << 8 | Data[4];
-            } else if (Marker == APP1 && HasIdentifier(Data, "Exif")) {
-                ExifBase = End - Len + 6;
-                // Replaces an earlier segment's list only once the chain is read whole.
-                ExifTags = ReadTIFF(Data, 6, ExifBigEndian);
-                const auto ExifIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagExifIFD));
-                if (ExifIFD != 0)
-                    AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{ExifIFD} + 6, ExifBigEndian);
-                const auto GPSIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagGPSIFD));
-                if (GPSIFD != 0)
-                    AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{GPSIFD} + 6, ExifBigEndian);
-                const TBytes Note = GetTagString(ExifTags.get(), TagMakerNote);
-                if (Note.size() >= 8 && std::memcmp(Note.data(), "FUJIFILM", 8) == 0)
-                    AppendIFD(*this, *ExifTags, Note, 0, 12, ExifBigEndian);
-            } else if (Marker == APP2 && HasIdentifier(Data, "MPF")) {
-                MPBase = End - Len + 4;
-                MPTags = ReadTIFF(Data, 4, MPBigEndian);
-            }
-            if (!ReadMarker(Stream, Marker, Len, *Buf))
+    WalkSegments(*this, Stream, [&](std::uint8_t Marker, TByteBlock Data, std::uint32_t End) {
+        const auto Len = static_cast<std::uint32_t>(Data.size());
+        if (Marker == SOF0 || Marker == SOF2) {
+            if (Len < 5)
                 RaiseBadFile();
+            Height = Data[1] << 8 | Data[2];
+            Width = Data[3] << 8 | Data[4];
+        } else if (Marker == APP1 && HasIdentifier(Data, "Exif")) {
+            ExifBase = End - Len + 6;
+            // Replaces an earlier segment's list only once the chain is read whole.
+            ExifTags = ReadTIFF(Data, 6, ExifBigEndian);
+            const auto ExifIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagExifIFD));
+            if (ExifIFD != 0)
+                AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{ExifIFD} + 6, ExifBigEndian);
+            const auto GPSIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagGPSIFD));
+            if (GPSIFD != 0)
+                AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{GPSIFD} + 6, ExifBigEndian);
+            const TBytes Note = GetTagString(ExifTags.get(), TagMakerNote);
+            if (Note.size() >= 8 && std::memcmp(Note.data(), "FUJIFILM", 8) == 0)
+                AppendIFD(*this, *ExifTags, Note, 0, 12, ExifBigEndian);
+        } else if (Marker == APP2 && HasIdentifier(Data, "MPF")) {
+            MPBase = End - Len + 4;
+            MPTags = ReadTIFF(Data, 4, MPBigEndian);
         }
-    } catch (const std::exception& E) {
-        DoLog(std::string("ERROR:") + E.what());
-    } catch (...) {
-        DoLog("ERROR:Unknown error");
-    }
-    Buf.reset();
+    });
     if (!ExifTags)
         ExifTags = std::make_unique<TTagList>();
     if (!MPTags)

@@ -57,8 +57,8 @@ void ReadListedImage(const TBinocle& Reader, TStream& Stream, TMPEntry& E)
 {
     try {
         Stream.Seek(E.Offset);
-    } catch (const std::exception& Error) {
-        Reader.DoLog(std::string("ERROR:") + Error.what());
+    } catch (...) {
+        segments::ReportCaughtError(Reader);
         E.ExifTags = std::make_unique<TTagList>();
         E.MPTags = std::make_unique<TTagList>();
         return;
@@ -73,27 +73,12 @@ TMPEntryList TBinocle::ReadMPIndex(TStream& Stream) const
 {
     using namespace segments;
     TMPEntryList List;
-    // Never cleared: only the bytes a segment brought are read.
-    auto Buf = std::make_unique_for_overwrite<TSegmentBuffer>();
-    try {
-        std::uint8_t Marker = 0;
-        std::uint16_t Len = 0;
-        if (!ReadMarker(Stream, Marker, Len, *Buf) || Marker != SOI)
-            RaiseBadFile();
-        while (Marker != EOI && Marker != SOS) {
-            const TByteBlock Data(Buf->data(), Len);
-            if (Marker == APP2 && HasIdentifier(Data, "MPF") && List.size() < MaxListedImages)
-                ReadMPFIndex(*this, Data, static_cast<std::uint32_t>(Stream.GetPosition()), List);
-            if (!ReadMarker(Stream, Marker, Len, *Buf))
-                RaiseBadFile();
-        }
-    } catch (const std::exception& E) {
-        DoLog(std::string("ERROR:") + E.what());
-    } catch (...) {
-        DoLog("ERROR:Unknown error");
-    }
-    // Released before the listed images are read, each with a buffer of its own.
-    Buf.reset();
+    // The walk's buffer is released before the listed images are read, each
+    // with a buffer of its own.
+    WalkSegments(*this, Stream, [&](std::uint8_t Marker, TByteBlock Data, std::uint32_t End) {
+        if (Marker == APP2 && HasIdentifier(Data, "MPF") && List.size() < MaxListedImages)
+            ReadMPFIndex(*this, Data, End, List);
+    });
     for (auto& Entry : List)
         ReadListedImage(*this, Stream, *Entry);
     return List;
