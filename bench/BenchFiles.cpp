@@ -11,13 +11,13 @@ const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews)
     const auto key = std::make_tuple(Width, Height, WithPreviews);
     if (const auto it = files.find(key); it != files.end())
         return it->second;
-    hardening::TStereoSpec spec;
-    spec.Width = Width;
-    spec.Height = Height;
-    spec.Previews = WithPreviews;
-    spec.PreviewWidth = PreviewWidth;
-    spec.PreviewHeight = PreviewHeight;
-    const hardening::TStereoFile made = hardening::StereoMpo(spec);
+    hardening::TStereoLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    layout.Previews = WithPreviews;
+    layout.PreviewWidth = PreviewWidth;
+    layout.PreviewHeight = PreviewHeight;
+    const hardening::TStereoFile made = hardening::StereoMpo(layout);
     TBenchFile file;
     file.Mpo = made.Data;
     if (WithPreviews) {

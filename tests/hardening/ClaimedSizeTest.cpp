@@ -25,7 +25,7 @@ namespace {
 
 struct TClaimCase {
     const char* Name;
-    hardening::TStereoSpec Spec;
+    hardening::TStereoLayout Layout;
     bool UseThumbnail;
     int Mode;
     bool Refused;  // whether the request must end without a picture
@@ -39,7 +39,7 @@ class ClaimedSize : public ::testing::TestWithParam<TClaimCase> {};
 TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
 {
     const TClaimCase& c = GetParam();
-    const fixture::Bytes file = hardening::StereoMpo(c.Spec).Data;
+    const fixture::Bytes file = hardening::StereoMpo(c.Layout).Data;
     TBinocle reader;
     reader.RenderingMode = c.Mode;
     TMemoryStream stream(file);

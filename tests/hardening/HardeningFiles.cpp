@@ -37,27 +37,27 @@ std::uint32_t HeadersEnd(const fixture::Bytes& File, std::uint32_t Start)
     return static_cast<std::uint32_t>(std::min(at, File.size()));
 }
 
-TStereoFile StereoMpo(const TStereoSpec& Spec)
+TStereoFile StereoMpo(const TStereoLayout& Layout)
 {
     TStereoFile file;
     fixture::Mpo mpo;
-    mpo.BigEndian = Spec.BigEndian;
+    mpo.BigEndian = Layout.BigEndian;
     for (int view = 0; view < 2; ++view) {
         fixture::MpoImage image;
-        image.Jpeg = fixture::EncodeJpeg(fixture::Pattern(Spec.Width, Spec.Height, view),
-                                         Spec.Progressive);
-        if (Spec.ClaimedWidth > 0)
-            ClaimSize(image.Jpeg, Spec.ClaimedWidth, Spec.ClaimedHeight);
+        image.Jpeg = fixture::EncodeJpeg(fixture::Pattern(Layout.Width, Layout.Height, view),
+                                         Layout.Progressive);
+        if (Layout.ClaimedWidth > 0)
+            ClaimSize(image.Jpeg, Layout.ClaimedWidth, Layout.ClaimedHeight);
         image.Attribute = view == 0 ? fixture::AttrRepresentativeDisparity : fixture::AttrDisparity;
         image.Number = static_cast<std::uint32_t>(view + 1);
-        if (Spec.Previews)
+        if (Layout.Previews)
             image.Preview = fixture::EncodeJpeg(
-                fixture::Pattern(Spec.PreviewWidth, Spec.PreviewHeight, 10 + view), Spec.Progressive);
-        if (Spec.Previews && Spec.ClaimedPreviewWidth > 0)
-            ClaimSize(image.Preview, Spec.ClaimedPreviewWidth, Spec.ClaimedPreviewHeight);
+                fixture::Pattern(Layout.PreviewWidth, Layout.PreviewHeight, 10 + view), Layout.Progressive);
+        if (Layout.Previews && Layout.ClaimedPreviewWidth > 0)
+            ClaimSize(image.Preview, Layout.ClaimedPreviewWidth, Layout.ClaimedPreviewHeight);
         if (view == 1)
             image.ParallaxX = fixture::Ratio{-3, 1};
-        if (Spec.Previews)
+        if (Layout.Previews)
             file.Previews.push_back(image.Preview);
         mpo.Images.push_back(std::move(image));
     }

@@ -9,7 +9,7 @@
 
 namespace hardening {
 
-struct TStereoSpec {
+struct TStereoLayout {
     int Width = 48;
     int Height = 32;
     bool Previews = true;
@@ -31,7 +31,7 @@ struct TStereoFile : fixture::MpoFile {
 
 // Left view: representative disparity image number 1; right view: disparity
 // image number 2 with a horizontal parallax of -3 % in its maker note.
-TStereoFile StereoMpo(const TStereoSpec& Spec);
+TStereoFile StereoMpo(const TStereoLayout& Layout);
 
 // Where the marker segments of the image at Start end: just past its SOS
 // segment, or where the walk stops on damaged data.
