@@ -14,21 +14,11 @@
 #include <cwchar>
 #include <string>
 
+#include <wrl/client.h>
+
 namespace {
 
 const wchar_t* const BindingKey = L".MPO\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
-
-template <typename T>
-struct TComPtr {
-    T* P = nullptr;
-    ~TComPtr()
-    {
-        if (P)
-            P->Release();
-    }
-    T* operator->() const { return P; }
-    void** Out() { return reinterpret_cast<void**>(&P); }
-};
 
 struct TApartment {
     HRESULT Result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -70,14 +60,14 @@ int Run(const std::wstring& File, SIZE Size, const std::wstring& Out)
     const TApartment Apartment;
     if (!Report("apartment", Apartment.Result))
         return 1;
-    TComPtr<IPersistFile> PersistFile;
+    Microsoft::WRL::ComPtr<IPersistFile> PersistFile;
     if (!Report("create", CoCreateInstance(ClassID, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
-                                           PersistFile.Out())))
+                                           reinterpret_cast<void**>(PersistFile.GetAddressOf()))))
         return 1;
     if (!Report("Load", PersistFile->Load(File.c_str(), STGM_READ)))
         return 1;
-    TComPtr<IExtractImage> Extractor;
-    if (!Report("query", PersistFile->QueryInterface(IID_IExtractImage, Extractor.Out())))
+    Microsoft::WRL::ComPtr<IExtractImage> Extractor;
+    if (!Report("query", PersistFile->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(Extractor.GetAddressOf()))))
         return 1;
     wchar_t Location[MAX_PATH] = {};
     DWORD Priority = 0;

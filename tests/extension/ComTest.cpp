@@ -5,6 +5,7 @@
 
 #include <objidl.h>
 #include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,18 @@ namespace {
 constexpr GUID ClassID = {
     0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
 
-template <typename T>
-struct TComPtr {
-    T* P = nullptr;
-    ~TComPtr()
-    {
-        if (P)
-            P->Release();
-    }
-    T* operator->() const { return P; }
-    void** Out() { return reinterpret_cast<void**>(&P); }
-};
-
 // One extractor object with the shell's calls on it.
 struct TExtractor {
-    TComPtr<IPersistFile> File;
-    TComPtr<IExtractImage> Extract;
+    Microsoft::WRL::ComPtr<IPersistFile> File;
+    Microsoft::WRL::ComPtr<IExtractImage> Extract;
     HRESULT Created;
 
     TExtractor()
     {
         Created = CoCreateInstance(ClassID, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
-                                   File.Out());
+                                   reinterpret_cast<void**>(File.GetAddressOf()));
         if (SUCCEEDED(Created))
-            Created = File->QueryInterface(IID_IExtractImage, Extract.Out());
+            Created = File->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(Extract.GetAddressOf()));
     }
     HRESULT Locate(const std::wstring& Path, SIZE Size, DWORD* Priority = nullptr,
                    std::wstring* Location = nullptr)
