@@ -1,6 +1,7 @@
 #include "Binocle.h"
 #include "Markers.h"
 #include "Mpo.h"
+#include "TagList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 using namespace fixture;
 
 namespace {
-
-using Tags = std::vector<std::uint16_t>;
 
 struct Info {
     std::unique_ptr<TTagList> ExifTags, MPTags;
@@ -36,13 +35,6 @@ Info Read(const Bytes& stream, bool flags = false, std::int64_t at = 0)
     return r;
 }
 
-Tags TagsOf(const TTagList* list)
-{
-    Tags tags;
-    for (const auto& e : *list)
-        tags.push_back(e->Tag);
-    return tags;
-}
 
 Bytes Image(const std::vector<Bytes>& segments)
 {
@@ -185,7 +177,7 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
                                 Sos(), {0x11, 0x22}, Marker(EOI)});
     const Info r = Read(stream, !mm);
     EXPECT_TRUE(r.Log.empty());
-    EXPECT_EQ(TagsOf(r.ExifTags.get()), FullExifTags);
+    EXPECT_EQ(TagsOf(*r.ExifTags), FullExifTags);
     EXPECT_EQ(r.ExifBase, 2u + 9 + 4 + 6);
     EXPECT_EQ(stream[r.ExifBase], mm ? 'M' : 'I');
     EXPECT_EQ(r.ExifBigEndian, mm);
@@ -199,7 +191,7 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
     EXPECT_EQ(stream[r.ExifBase + preview], 0xFF);
     EXPECT_EQ(stream[r.ExifBase + preview + 1], 0xD8);
 
-    EXPECT_EQ(TagsOf(r.MPTags.get()), (Tags{TagMPVersion, TagIndividualNumber}));
+    EXPECT_EQ(TagsOf(*r.MPTags), (Tags{TagMPVersion, TagIndividualNumber}));
     EXPECT_EQ(r.MPBase, 2u + 9 + ExifSegment(FullExif(mm)).size() + 4 + 4);
     EXPECT_EQ(r.MPBigEndian, mm);
     EXPECT_EQ(r.Width, 64);
@@ -235,7 +227,7 @@ TEST_P(ImageInfoByteOrder, MakerNoteIsReadAtTwelveInTheExifByteOrder)
         e.ExifIfd = {Undefined(TagMakerNote, c.Note)};
         const Info r = Read(Image({ExifSegment(e), Marker(EOI)}));
         EXPECT_TRUE(r.Log.empty());
-        EXPECT_EQ(TagsOf(r.ExifTags.get()).size(), c.Read ? 4u : 3u);
+        EXPECT_EQ(TagsOf(*r.ExifTags).size(), c.Read ? 4u : 3u);
         std::int32_t num = 0, den = 0;
         EXPECT_EQ(TBinocle::GetTagRational(r.ExifTags.get(), TagParallaxX, num, den), c.Read);
         if (c.Read) {
@@ -299,7 +291,7 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const Info r = walk(c.Patch);
-        EXPECT_EQ(TagsOf(r.ExifTags.get()), c.Expected);
+        EXPECT_EQ(TagsOf(*r.ExifTags), c.Expected);
         EXPECT_EQ(r.Log, c.Reported ? OneBadFile : std::vector<std::string>{});
         EXPECT_EQ(r.ExifBase, 12u) << "set before the TIFF data are read";
         // The walk ends at the error: the MPF segment behind is read only without one.
@@ -319,10 +311,10 @@ TEST(ImageInfo, LaterSegmentsReplaceEarlierLists)
     const Bytes mp1 = MpfSegment(MpfAttributeData(MpAttributes(1), false));
     const Bytes mp2 = MpfSegment(MpfAttributeData({Long(0xB101, 2)}, true));
     const Info r = Read(Image({a, mp1, ExifSegment(second), mp2, Marker(EOI)}));
-    EXPECT_EQ(TagsOf(r.ExifTags.get()), (Tags{0x0102}));
+    EXPECT_EQ(TagsOf(*r.ExifTags), (Tags{0x0102}));
     EXPECT_EQ(r.ExifBase, 2 + a.size() + mp1.size() + 4 + 6);
     EXPECT_TRUE(r.ExifBigEndian);
-    EXPECT_EQ(TagsOf(r.MPTags.get()), (Tags{0xB101}));
+    EXPECT_EQ(TagsOf(*r.MPTags), (Tags{0xB101}));
     EXPECT_EQ(r.MPBase, 2 + a.size() + mp1.size() + ExifSegment(second).size() + 4 + 4);
     EXPECT_TRUE(r.MPBigEndian);
 
@@ -330,7 +322,7 @@ TEST(ImageInfo, LaterSegmentsReplaceEarlierLists)
     Bytes broken = ExifData(second);
     broken.resize(6 + 8 + 2 + 6);
     const Info kept = Read(Image({a, Segment(APP1, broken), Marker(EOI)}));
-    EXPECT_EQ(TagsOf(kept.ExifTags.get()), (Tags{0x0100, 0x0101}));
+    EXPECT_EQ(TagsOf(*kept.ExifTags), (Tags{0x0100, 0x0101}));
     EXPECT_EQ(kept.ExifBase, 2 + a.size() + 4 + 6) << "the failing segment's base";
     EXPECT_EQ(kept.Log, OneBadFile);
 }
@@ -347,7 +339,7 @@ TEST(ImageInfo, ReadsALaterImageOfAnMpoFile)
     EXPECT_EQ(r.Height, 31);
     EXPECT_EQ(r.ExifBase, f.ExifBases[1]);
     EXPECT_EQ(r.MPBase, f.MPBases[1]);
-    EXPECT_EQ(TagsOf(r.MPTags.get()), (Tags{TagMPVersion, TagIndividualNumber}));
+    EXPECT_EQ(TagsOf(*r.MPTags), (Tags{TagMPVersion, TagIndividualNumber}));
     EXPECT_EQ(TBinocle::GetTagInteger(r.MPTags.get(), TagIndividualNumber), 2);
     EXPECT_TRUE(r.Log.empty());
 }

@@ -1,6 +1,7 @@
 #include "Binocle.h"
 #include "Markers.h"
 #include "Mpo.h"
+#include "TagList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 using namespace fixture;
 
 namespace {
-
-using Tags = std::vector<std::uint16_t>;
 
 struct Index {
     TMPEntryList Entries;
@@ -27,13 +26,6 @@ Index Read(const Bytes& stream)
     return r;
 }
 
-Tags TagsOf(const TTagList* list)
-{
-    Tags tags;
-    for (const auto& e : *list)
-        tags.push_back(e->Tag);
-    return tags;
-}
 
 const std::vector<std::string> OneBadFile{"ERROR:Bad file"};
 const Tags IndexTags{TagMPVersion, TagNumberOfImages, TagMPEntry, TagUniqueIDList};
@@ -87,7 +79,7 @@ void ExpectFile(const Mpo& mpo, const MpoFile& file, const Index& r)
         EXPECT_EQ(e.MPBigEndian, mpo.BigEndian);
         Tags mp = i == 0 ? IndexTags : Tags{};
         mp.insert(mp.end(), AttributeTags.begin(), AttributeTags.begin() + (image.Number ? 2 : 1));
-        EXPECT_EQ(TagsOf(e.MPTags.get()), mp);
+        EXPECT_EQ(TagsOf(*e.MPTags), mp);
         EXPECT_EQ(TBinocle::GetTagInteger(e.MPTags.get(), TagIndividualNumber),
                   static_cast<std::int32_t>(image.Number.value_or(0)));
     }
@@ -105,8 +97,8 @@ TEST(MPIndex, TwoImageLittleEndianFile)
     const Index r = Read(f.Data);
     ExpectFile(mpo, f, r);
     ASSERT_EQ(r.Entries.size(), 2u);
-    EXPECT_EQ(TagsOf(r.Entries[0]->ExifTags.get()), (Tags{0x010F, 0x0112}));
-    EXPECT_EQ(TagsOf(r.Entries[1]->ExifTags.get()), (Tags{TagExifIFD, TagMakerNote, TagParallaxX}));
+    EXPECT_EQ(TagsOf(*r.Entries[0]->ExifTags), (Tags{0x010F, 0x0112}));
+    EXPECT_EQ(TagsOf(*r.Entries[1]->ExifTags), (Tags{TagExifIFD, TagMakerNote, TagParallaxX}));
     for (const auto& e : r.Entries) {
         EXPECT_EQ(e->Width, 640);
         EXPECT_EQ(e->Height, 480);
@@ -128,7 +120,7 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     ExpectFile(mpo, f, r);
     ASSERT_EQ(r.Entries.size(), 3u);
     const TMPEntry& second = *r.Entries[1];
-    EXPECT_EQ(TagsOf(second.ExifTags.get()),
+    EXPECT_EQ(TagsOf(*second.ExifTags),
               (Tags{0x0112, TagExifIFD, TagPreviewOffset, TagPreviewLength, TagMakerNote, 0x0112, TagParallaxX,
                     TagParallaxY}));
     EXPECT_EQ(TBinocle::GetTagInteger(second.ExifTags.get(), 0x0112), 1);
@@ -169,7 +161,7 @@ TEST(MPIndex, EntryCountAndOffsets)
             if (c.Entries >= 2) {
                 EXPECT_EQ(r.Entries[0]->Offset, 0u);
                 EXPECT_EQ(r.Entries[1]->Offset, 4106u);
-                EXPECT_EQ(TagsOf(r.Entries[0]->MPTags.get()),
+                EXPECT_EQ(TagsOf(*r.Entries[0]->MPTags),
                           (Tags{TagMPVersion, TagNumberOfImages, TagMPEntry, TagUniqueIDList}));
                 // The second image lies past the end: one report, nothing read.
                 EXPECT_TRUE(r.Entries[1]->MPTags->empty());

@@ -1,6 +1,7 @@
 #include "Binocle.h"
 #include "Errors.h"
 #include "Tiff.h"
+#include "TagList.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ Bytes OneDirectory(std::vector<Entry> entries, bool bigEndian, std::size_t base 
     return b;
 }
 
-std::vector<std::uint16_t> TagsOf(const TTagList& list)
-{
-    std::vector<std::uint16_t> tags;
-    for (const auto& e : list)
-        tags.push_back(e->Tag);
-    return tags;
-}
 
 void ExpectBadFile(const std::function<void()>& f)
 {
