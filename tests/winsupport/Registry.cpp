@@ -67,4 +67,35 @@ bool KeyExists(HKEY Root, const std::wstring& Path) {
   return RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Key.Handle) == ERROR_SUCCESS;
 }
 
+TRestoredValues::TRestoredValues(HKEY Root, std::wstring Path,
+                                 const std::vector<std::wstring>& Names)
+    : FRoot(Root), FPath(std::move(Path)) {
+  for (std::size_t End = FPath.find(L'\\');; End = FPath.find(L'\\', End + 1)) {
+    const std::wstring Key = FPath.substr(0, End);
+    if (!KeyExists(FRoot, Key)) {
+      FFirstMissingKey = Key;
+      break;
+    }
+    if (End == std::wstring::npos) break;
+  }
+  for (const std::wstring& Name : Names) FValues.emplace_back(Name, ReadValue(FRoot, FPath, Name));
+}
+
+TRestoredValues::~TRestoredValues() {
+  try {
+    if (FFirstMissingKey) {
+      DeleteKeyTree(FRoot, *FFirstMissingKey);
+      return;
+    }
+    for (const auto& [Name, Value] : FValues) {
+      if (Value)
+        SetValue(FRoot, FPath, Name, *Value);
+      else
+        RegDeleteKeyValueW(FRoot, FPath.c_str(), Name.c_str());
+    }
+  } catch (const std::exception&) {
+    // A destructor cannot fail the test; the next set-up starts from scratch.
+  }
+}
+
 }  // namespace wintest

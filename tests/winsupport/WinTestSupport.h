@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wintest {
@@ -37,6 +38,24 @@ void SetValue(HKEY Root, const std::wstring& Path, const std::wstring& Name,
 // Empty when the key or the value is absent.
 std::optional<TRegValue> ReadValue(HKEY Root, const std::wstring& Path, const std::wstring& Name);
 bool KeyExists(HKEY Root, const std::wstring& Path);
+
+// Puts the named values of a key back as they were when it was made (set or
+// absent) when it goes; a key that did not exist goes again, with every
+// parent key that did not exist either. For tests that change state that
+// outlives them (the prefix's registry).
+class TRestoredValues {
+public:
+  TRestoredValues(HKEY Root, std::wstring Path, const std::vector<std::wstring>& Names);
+  TRestoredValues(const TRestoredValues&) = delete;
+  TRestoredValues& operator=(const TRestoredValues&) = delete;
+  ~TRestoredValues();
+
+private:
+  HKEY FRoot;
+  std::wstring FPath;
+  std::optional<std::wstring> FFirstMissingKey;
+  std::vector<std::pair<std::wstring, std::optional<TRegValue>>> FValues;
+};
 
 // The DLLs that an executable or DLL imports, as its import table names them.
 std::vector<std::string> ImportedDlls(const std::wstring& Path);
