@@ -139,14 +139,22 @@ TEST(MPIndex, EntryCountAndOffsets)
 {
     struct Case {
         const char* Name;
+        std::size_t Written;  // MP Entries in the array, their unique IDs directly behind
         std::optional<std::uint32_t> EntryBytes;
         std::size_t Entries;
     };
-    const Case cases[] = {{"count 48", {}, 3}, {"count 32", 32, 2}, {"count 40", 40, 2}, {"count 15", 15, 0}};
+    // Count 40 over two entries: the IDs stand behind 32 bytes, not behind the 40 claimed.
+    const Case cases[] = {{"count 48", 3, {}, 3},
+                          {"count 32", 3, 32, 2},
+                          {"count 40", 2, 40, 2},
+                          {"count 15", 3, 15, 0}};
+    const std::vector<std::uint32_t> offsets{0, 4096, 0x7FFFFF00};
     for (bool mm : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.Name << (mm ? " MM" : " II"));
-            MpIndex index = IndexOf({0, 4096, 0x7FFFFF00}, mm);
+            std::vector<std::uint32_t> written = offsets;
+            written.resize(c.Written);
+            MpIndex index = IndexOf(written, mm);
             index.EntryBytes = c.EntryBytes;
             // APP2 directly after SOI: the MP header stands at 2 + 4 + 4.
             const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(index))}));
@@ -157,6 +165,9 @@ TEST(MPIndex, EntryCountAndOffsets)
                 EXPECT_EQ(e.ImageSize, 1000 + i);
                 EXPECT_EQ(e.DependentImage1, i + 1);
                 EXPECT_EQ(e.DependentImage2, i + 2);
+                if (c.Written == c.Entries) {
+                    EXPECT_EQ(e.UniqueID, MakeUniqueId("id" + std::to_string(i)));
+                }
             }
             if (c.Entries >= 2) {
                 EXPECT_EQ(r.Entries[0]->Offset, 0u);
@@ -168,8 +179,6 @@ TEST(MPIndex, EntryCountAndOffsets)
                 EXPECT_EQ(r.Entries[1]->Width, 0);
             }
             if (c.Entries == 3) {
-                EXPECT_EQ(r.Entries[0]->UniqueID, MakeUniqueId("id0"));
-                EXPECT_EQ(r.Entries[2]->UniqueID, MakeUniqueId("id2"));
                 EXPECT_EQ(r.Entries[2]->Offset, 0x7FFFFF00u + 10);
             }
             EXPECT_EQ(r.Log.size(), c.Entries >= 2 ? c.Entries - 1 : 0);
