@@ -199,6 +199,26 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
     EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(stream.size() - 4)) << "stops after SOS";
 }
 
+TEST_P(ImageInfoByteOrder, FollowsPointersThatAnEarlierDirectoryAdded)
+{
+    // IFD0 points at the Exif IFD only, which points at the GPS IFD, which
+    // holds the maker note: each lookup sees the tags of the step before.
+    const bool mm = GetParam();
+    Tiff t(mm);
+    const int ifd0 = t.Add({Short(0x0112, 1)});
+    const int exifIfd = t.Add({Undefined(0x9000, {'0', '2', '3', '0'})});
+    const Bytes note = FujiMakerNote({Parallax(TagParallaxX, -3, 1)}, mm);
+    const int gps = t.Add({Octets(0x0000, TypeByte, {2, 2, 0, 0}), Undefined(TagMakerNote, note)});
+    t.First(ifd0);
+    t.Point(ifd0, Raw(TagExifIFD, TypeLong, 1, 0), exifIfd);
+    t.Point(exifIfd, Raw(TagGPSIFD, TypeLong, 1, 0), gps);
+    const Bytes exif = Concat({'E', 'x', 'i', 'f', 0, 0}, t.Build());
+    const Info r = Read(Image({Segment(APP1, exif), Marker(EOI)}));
+    EXPECT_TRUE(r.Log.empty());
+    EXPECT_EQ(TagsOf(*r.ExifTags),
+              (Tags{0x0112, TagExifIFD, 0x9000, TagGPSIFD, 0x0000, TagMakerNote, TagParallaxX}));
+}
+
 TEST_P(ImageInfoByteOrder, MakerNoteIsReadAtTwelveInTheExifByteOrder)
 {
     const bool mm = GetParam();
