@@ -302,7 +302,9 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
         {"Exif IFD pointer 0", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0); },
          Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
          false},
-        {"Exif IFD pointer past the data", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFF0u); },
+        // Plus 6 it passes 2^32; wrapped, it would reach the "Exif" at data position 0,
+        // whose "Ex" as an entry count leads into entries that run past the data.
+        {"Exif IFD pointer past the data", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFFAu); },
          Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
          false},
         {"IFD0 entry runs past the data", [&](Bytes& b) { setLong(b, countOf(8, 1), 0x10000000); }, {}, true},
