@@ -355,6 +355,7 @@ TEST(ImageInfo, ReadsALaterImageOfAnMpoFile)
     mpo.BigEndian = true;
     mpo.Images = {{MinimalJpeg(40, 30), AttrRepresentativeDisparity, 1, {}, {}, {}, {}, {}},
                   {MinimalJpeg(41, 31), AttrDisparity, 2, {}, Ratio{-3, 1}, {}, {}, {}}};
+    mpo.Images[1].More.BigEndian = true;
     const MpoFile f = WriteMpo(mpo);
     const Info r = Read(f.Data, false, f.Starts[1]);
     EXPECT_EQ(r.Width, 41);

@@ -74,7 +74,7 @@ void ExpectFile(const Mpo& mpo, const MpoFile& file, const Index& r)
         EXPECT_EQ(e.DependentImage2, 0);
         EXPECT_EQ(e.UniqueID, MakeUniqueId(image.UniqueId));
         EXPECT_EQ(e.ExifBase, file.ExifBases[i]);
-        EXPECT_EQ(e.ExifBigEndian, file.ExifBases[i] != 0 && mpo.BigEndian);
+        EXPECT_EQ(e.ExifBigEndian, file.ExifBases[i] != 0 && image.More.BigEndian);
         EXPECT_EQ(e.MPBase, file.MPBases[i]);
         EXPECT_EQ(e.MPBigEndian, mpo.BigEndian);
         Tags mp = i == 0 ? IndexTags : Tags{};
@@ -113,6 +113,8 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     mpo.Images = {{MinimalJpeg(1920, 1080), AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "a"},
                   {MinimalJpeg(1920, 1080), AttrDisparity, 2, preview, Ratio{-3, 1}, Ratio{1, 2, TypeRational}, {}, "b"},
                   {MinimalJpeg(1921, 1081), 0x00030000, {}, {}, {}, {}, {}, "c"}};
+    for (MpoImage& image : mpo.Images)
+        image.More.BigEndian = true;
     mpo.Images[1].More.Ifd0 = {Short(0x0112, 1)};
     mpo.Images[1].More.MakerNote = {Short(0x0112, 6)};
     const MpoFile f = WriteMpo(mpo);
