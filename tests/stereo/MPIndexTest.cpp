@@ -137,6 +137,38 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     EXPECT_TRUE(r.Entries[2]->ExifTags->empty());
 }
 
+TEST(MPIndex, ExifAndMpfInOppositeByteOrders)
+{
+    for (bool mm : {false, true}) {
+        SCOPED_TRACE(mm ? "MPF MM, Exif II" : "MPF II, Exif MM");
+        Mpo mpo;
+        mpo.BigEndian = mm;
+        const Bytes preview = MinimalJpeg(160, 120);
+        const Bytes jpeg = MinimalJpeg(64, 48);
+        mpo.Images = {{jpeg, AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "l"},
+                      {jpeg, AttrDisparity, 2, preview, Ratio{-3, 1}, {}, {}, "r"}};
+        for (MpoImage& image : mpo.Images)
+            image.More.BigEndian = !mm;
+        const MpoFile f = WriteMpo(mpo);
+        const Index r = Read(f.Data);
+        ExpectFile(mpo, f, r);
+        ASSERT_EQ(r.Entries.size(), 2u);
+        for (const auto& e : r.Entries) {
+            const TTagList* tags = e->ExifTags.get();
+            EXPECT_EQ(static_cast<std::size_t>(TBinocle::GetTagInteger(tags, TagPreviewLength)),
+                      preview.size());
+            const auto offset = TBinocle::GetTagInteger(tags, TagPreviewOffset);
+            const auto p = e->ExifBase + static_cast<std::uint32_t>(offset);
+            ASSERT_LE(p + preview.size(), f.Data.size());
+            EXPECT_TRUE(std::equal(preview.begin(), preview.end(), f.Data.begin() + p));
+        }
+        std::int32_t num = 0, den = 0;
+        ASSERT_TRUE(TBinocle::GetTagRational(r.Entries[1]->ExifTags.get(), TagParallaxX, num, den));
+        EXPECT_EQ(num, -3);
+        EXPECT_EQ(den, 1);
+    }
+}
+
 TEST(MPIndex, EntryCountAndOffsets)
 {
     struct Case {
