@@ -50,6 +50,7 @@ TStereoFile StereoMpo(const TStereoLayout& Layout)
             ClaimSize(image.Jpeg, Layout.ClaimedWidth, Layout.ClaimedHeight);
         image.Attribute = view == 0 ? fixture::AttrRepresentativeDisparity : fixture::AttrDisparity;
         image.Number = static_cast<std::uint32_t>(view + 1);
+        image.More.BigEndian = Layout.BigEndian;
         if (Layout.Previews)
             image.Preview = fixture::EncodeJpeg(
                 fixture::Pattern(Layout.PreviewWidth, Layout.PreviewHeight, 10 + view), Layout.Progressive);

@@ -199,6 +199,26 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
     EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(stream.size() - 4)) << "stops after SOS";
 }
 
+TEST_P(ImageInfoByteOrder, FollowsPointersThatAnEarlierDirectoryAdded)
+{
+    // IFD0 points at the Exif IFD only, which points at the GPS IFD, which
+    // holds the maker note: each lookup sees the tags of the step before.
+    const bool mm = GetParam();
+    Tiff t(mm);
+    const int ifd0 = t.Add({Short(0x0112, 1)});
+    const int exifIfd = t.Add({Undefined(0x9000, {'0', '2', '3', '0'})});
+    const Bytes note = FujiMakerNote({Parallax(TagParallaxX, -3, 1)}, mm);
+    const int gps = t.Add({Octets(0x0000, TypeByte, {2, 2, 0, 0}), Undefined(TagMakerNote, note)});
+    t.First(ifd0);
+    t.Point(ifd0, Raw(TagExifIFD, TypeLong, 1, 0), exifIfd);
+    t.Point(exifIfd, Raw(TagGPSIFD, TypeLong, 1, 0), gps);
+    const Bytes exif = Concat({'E', 'x', 'i', 'f', 0, 0}, t.Build());
+    const Info r = Read(Image({Segment(APP1, exif), Marker(EOI)}));
+    EXPECT_TRUE(r.Log.empty());
+    EXPECT_EQ(TagsOf(*r.ExifTags),
+              (Tags{0x0112, TagExifIFD, 0x9000, TagGPSIFD, 0x0000, TagMakerNote, TagParallaxX}));
+}
+
 TEST_P(ImageInfoByteOrder, MakerNoteIsReadAtTwelveInTheExifByteOrder)
 {
     const bool mm = GetParam();
@@ -282,7 +302,9 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
         {"Exif IFD pointer 0", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0); },
          Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
          false},
-        {"Exif IFD pointer past the data", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFF0u); },
+        // Plus 6 it passes 2^32; wrapped, it would reach the "Exif" at data position 0,
+        // whose "Ex" as an entry count leads into entries that run past the data.
+        {"Exif IFD pointer past the data", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFFAu); },
          Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
          false},
         {"IFD0 entry runs past the data", [&](Bytes& b) { setLong(b, countOf(8, 1), 0x10000000); }, {}, true},
@@ -333,6 +355,7 @@ TEST(ImageInfo, ReadsALaterImageOfAnMpoFile)
     mpo.BigEndian = true;
     mpo.Images = {{MinimalJpeg(40, 30), AttrRepresentativeDisparity, 1, {}, {}, {}, {}, {}},
                   {MinimalJpeg(41, 31), AttrDisparity, 2, {}, Ratio{-3, 1}, {}, {}, {}}};
+    mpo.Images[1].More.BigEndian = true;
     const MpoFile f = WriteMpo(mpo);
     const Info r = Read(f.Data, false, f.Starts[1]);
     EXPECT_EQ(r.Width, 41);

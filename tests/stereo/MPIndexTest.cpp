@@ -74,7 +74,7 @@ void ExpectFile(const Mpo& mpo, const MpoFile& file, const Index& r)
         EXPECT_EQ(e.DependentImage2, 0);
         EXPECT_EQ(e.UniqueID, MakeUniqueId(image.UniqueId));
         EXPECT_EQ(e.ExifBase, file.ExifBases[i]);
-        EXPECT_EQ(e.ExifBigEndian, file.ExifBases[i] != 0 && mpo.BigEndian);
+        EXPECT_EQ(e.ExifBigEndian, file.ExifBases[i] != 0 && image.More.BigEndian);
         EXPECT_EQ(e.MPBase, file.MPBases[i]);
         EXPECT_EQ(e.MPBigEndian, mpo.BigEndian);
         Tags mp = i == 0 ? IndexTags : Tags{};
@@ -113,6 +113,8 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     mpo.Images = {{MinimalJpeg(1920, 1080), AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "a"},
                   {MinimalJpeg(1920, 1080), AttrDisparity, 2, preview, Ratio{-3, 1}, Ratio{1, 2, TypeRational}, {}, "b"},
                   {MinimalJpeg(1921, 1081), 0x00030000, {}, {}, {}, {}, {}, "c"}};
+    for (MpoImage& image : mpo.Images)
+        image.More.BigEndian = true;
     mpo.Images[1].More.Ifd0 = {Short(0x0112, 1)};
     mpo.Images[1].More.MakerNote = {Short(0x0112, 6)};
     const MpoFile f = WriteMpo(mpo);
@@ -135,18 +137,58 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     EXPECT_TRUE(r.Entries[2]->ExifTags->empty());
 }
 
+TEST(MPIndex, ExifAndMpfInOppositeByteOrders)
+{
+    for (bool mm : {false, true}) {
+        SCOPED_TRACE(mm ? "MPF MM, Exif II" : "MPF II, Exif MM");
+        Mpo mpo;
+        mpo.BigEndian = mm;
+        const Bytes preview = MinimalJpeg(160, 120);
+        const Bytes jpeg = MinimalJpeg(64, 48);
+        mpo.Images = {{jpeg, AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "l"},
+                      {jpeg, AttrDisparity, 2, preview, Ratio{-3, 1}, {}, {}, "r"}};
+        for (MpoImage& image : mpo.Images)
+            image.More.BigEndian = !mm;
+        const MpoFile f = WriteMpo(mpo);
+        const Index r = Read(f.Data);
+        ExpectFile(mpo, f, r);
+        ASSERT_EQ(r.Entries.size(), 2u);
+        for (const auto& e : r.Entries) {
+            const TTagList* tags = e->ExifTags.get();
+            EXPECT_EQ(static_cast<std::size_t>(TBinocle::GetTagInteger(tags, TagPreviewLength)),
+                      preview.size());
+            const auto offset = TBinocle::GetTagInteger(tags, TagPreviewOffset);
+            const auto p = e->ExifBase + static_cast<std::uint32_t>(offset);
+            ASSERT_LE(p + preview.size(), f.Data.size());
+            EXPECT_TRUE(std::equal(preview.begin(), preview.end(), f.Data.begin() + p));
+        }
+        std::int32_t num = 0, den = 0;
+        ASSERT_TRUE(TBinocle::GetTagRational(r.Entries[1]->ExifTags.get(), TagParallaxX, num, den));
+        EXPECT_EQ(num, -3);
+        EXPECT_EQ(den, 1);
+    }
+}
+
 TEST(MPIndex, EntryCountAndOffsets)
 {
     struct Case {
         const char* Name;
+        std::size_t Written;  // MP Entries in the array, their unique IDs directly behind
         std::optional<std::uint32_t> EntryBytes;
         std::size_t Entries;
     };
-    const Case cases[] = {{"count 48", {}, 3}, {"count 32", 32, 2}, {"count 40", 40, 2}, {"count 15", 15, 0}};
+    // Count 40 over two entries: the IDs stand behind 32 bytes, not behind the 40 claimed.
+    const Case cases[] = {{"count 48", 3, {}, 3},
+                          {"count 32", 3, 32, 2},
+                          {"count 40", 2, 40, 2},
+                          {"count 15", 3, 15, 0}};
+    const std::vector<std::uint32_t> offsets{0, 4096, 0x7FFFFF00};
     for (bool mm : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.Name << (mm ? " MM" : " II"));
-            MpIndex index = IndexOf({0, 4096, 0x7FFFFF00}, mm);
+            std::vector<std::uint32_t> written = offsets;
+            written.resize(c.Written);
+            MpIndex index = IndexOf(written, mm);
             index.EntryBytes = c.EntryBytes;
             // APP2 directly after SOI: the MP header stands at 2 + 4 + 4.
             const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(index))}));
@@ -157,6 +199,9 @@ TEST(MPIndex, EntryCountAndOffsets)
                 EXPECT_EQ(e.ImageSize, 1000 + i);
                 EXPECT_EQ(e.DependentImage1, i + 1);
                 EXPECT_EQ(e.DependentImage2, i + 2);
+                if (c.Written == c.Entries) {
+                    EXPECT_EQ(e.UniqueID, MakeUniqueId("id" + std::to_string(i)));
+                }
             }
             if (c.Entries >= 2) {
                 EXPECT_EQ(r.Entries[0]->Offset, 0u);
@@ -168,8 +213,6 @@ TEST(MPIndex, EntryCountAndOffsets)
                 EXPECT_EQ(r.Entries[1]->Width, 0);
             }
             if (c.Entries == 3) {
-                EXPECT_EQ(r.Entries[0]->UniqueID, MakeUniqueId("id0"));
-                EXPECT_EQ(r.Entries[2]->UniqueID, MakeUniqueId("id2"));
                 EXPECT_EQ(r.Entries[2]->Offset, 0x7FFFFF00u + 10);
             }
             EXPECT_EQ(r.Log.size(), c.Entries >= 2 ? c.Entries - 1 : 0);

@@ -79,10 +79,9 @@ Bytes MpfSegment(const Bytes& data) { return Segment(APP2, data); }
 
 namespace {
 
-Exif ExifOf(const MpoImage& image, bool bigEndian)
+Exif ExifOf(const MpoImage& image)
 {
     Exif exif = image.More;
-    exif.BigEndian = bigEndian;
     if (!image.Preview.empty())
         exif.Preview = image.Preview;
     const std::pair<std::uint16_t, const std::optional<Ratio>*> parallax[] = {
@@ -136,14 +135,14 @@ MpoFile WriteMpo(const Mpo& mpo)
     std::vector<Bytes> images(n);
     for (std::size_t i = 1; i < n; ++i) {
         const MpoImage& image = mpo.Images[i];
-        images[i] = ImageWith(image.Jpeg, ExifOf(image, mpo.BigEndian),
+        images[i] = ImageWith(image.Jpeg, ExifOf(image),
                               MpfAttributeData(MpAttributes(image.Number), mpo.BigEndian),
                               file.ExifBases[i], file.MPBases[i]);
     }
     // The first image's size does not depend on the offsets it lists: lay it
     // out once to learn where everything lands, then again with the numbers.
     for (int pass = 0; pass < 2; ++pass) {
-        images[0] = ImageWith(mpo.Images[0].Jpeg, ExifOf(mpo.Images[0], mpo.BigEndian),
+        images[0] = ImageWith(mpo.Images[0].Jpeg, ExifOf(mpo.Images[0]),
                               MpfIndexData(index), file.ExifBases[0], file.MPBases[0]);
         std::uint32_t start = 0;
         file.Starts.clear();

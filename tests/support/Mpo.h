@@ -62,12 +62,12 @@ struct MpoImage {
     Bytes Preview;                        // Exif IFD1 preview
     std::optional<Ratio> ParallaxX;       // 0xB211 in a FUJIFILM maker note
     std::optional<Ratio> ParallaxY;       // 0xB212
-    Exif More;                            // further Exif content (byte order: the file's)
+    Exif More;                            // further Exif content, and the Exif byte order
     std::string UniqueId;
 };
 
 struct Mpo {
-    bool BigEndian = false;  // "MM" for the Exif and MPF data of every image
+    bool BigEndian = false;  // "MM" for the MPF data of every image
     std::vector<MpoImage> Images;
 };
 

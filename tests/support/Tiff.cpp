@@ -1,5 +1,6 @@
 #include "Tiff.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fixture {
@@ -23,10 +24,25 @@ std::uint32_t ValueSize(std::uint16_t type)
     }
 }
 
+namespace {
+
+// Bytes written for each of an entry's Numbers: the 8-byte types take two.
+std::uint32_t NumberSize(std::uint16_t type) { return std::min<std::uint32_t>(ValueSize(type), 4); }
+
+// The count of values that whole bytes hold. A partial value is refused, not
+// dropped from the count: an entry that wants one says its count itself.
+std::uint32_t WholeValues(std::size_t bytes, std::uint16_t type)
+{
+    if (bytes % ValueSize(type) != 0)
+        throw std::invalid_argument("Tiff: a partial value needs the entry's count");
+    return static_cast<std::uint32_t>(bytes / ValueSize(type));
+}
+
+}  // namespace
+
 Entry Numbers(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> numbers)
 {
-    const std::uint32_t perValue = ValueSize(type) == 8 ? 2 : 1;
-    const auto count = static_cast<std::uint32_t>(numbers.size() / perValue);
+    const std::uint32_t count = WholeValues(numbers.size() * NumberSize(type), type);
     return Entry{tag, type, count, {}, std::move(numbers), {}};
 }
 
@@ -48,7 +64,7 @@ Entry Ascii(std::uint16_t tag, std::string_view text)
 
 Entry Octets(std::uint16_t tag, std::uint16_t type, Bytes bytes)
 {
-    const auto count = static_cast<std::uint32_t>(bytes.size() / ValueSize(type));
+    const std::uint32_t count = WholeValues(bytes.size(), type);
     return Entry{tag, type, count, std::move(bytes), {}, {}};
 }
 
@@ -68,8 +84,10 @@ Bytes ValueBytes(const Entry& e, bool bigEndian)
     if (!e.Octets.empty())
         return e.Octets;
     Bytes b;
-    const std::uint32_t size = ValueSize(e.Type);
+    const std::uint32_t size = NumberSize(e.Type);
     for (std::uint32_t n : e.Numbers) {
+        if (size < 4 && n >> (8 * size) != 0)
+            throw std::invalid_argument("Tiff: a number wider than its type");
         if (size == 1)
             b.push_back(static_cast<std::uint8_t>(n));
         else if (size == 2)

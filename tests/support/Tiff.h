@@ -29,10 +29,11 @@ enum FieldType : std::uint16_t {
 // Bytes per value; types outside 1..12 count as bytes.
 std::uint32_t ValueSize(std::uint16_t type);
 
-// One directory entry. Its values are Octets when that is not empty, else
-// Numbers written in the structure's byte order by the type's value size (two
-// words per value for the 8-byte types, the lower-offset word first). Up to
-// 4 bytes stand in the field, longer values after the directory.
+// One directory entry, written as given. Its values are Octets when that is
+// not empty, else Numbers written in the structure's byte order by the type's
+// value size (two words per value for the 8-byte types, the lower-offset word
+// first). Up to 4 bytes stand in the field, longer values after the
+// directory. Count is written as it stands, whatever the values hold.
 struct Entry {
     std::uint16_t Tag = 0;
     std::uint16_t Type = 0;
@@ -44,6 +45,8 @@ struct Entry {
     std::optional<std::uint32_t> Field;
 };
 
+// Numbers and Octets count the values they are given, which must be whole
+// and, for Numbers, fit their type: neither cuts what it cannot write.
 Entry Numbers(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> numbers);
 Entry Short(std::uint16_t tag, std::uint16_t value);
 Entry Long(std::uint16_t tag, std::uint32_t value);
