@@ -99,4 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, 320}),
     CaseName);
 
+// libjpeg's arithmetic decoder fills data that end inside a scan with zeros,
+// without a word: an arithmetic-coded view is refused at its header, before
+// anything of its claim is allocated, where it would have made up the picture.
+INSTANTIATE_TEST_SUITE_P(
+    ArithmeticCoded, ClaimedSize,
+    ::testing::Values(
+        TClaimCase{"Previews9000Anaglyph",
+                   {.Arithmetic = true, .ClaimedPreviewWidth = 9000, .ClaimedPreviewHeight = 9000},
+                   true, 2, 1},
+        TClaimCase{"Progressive9000Anaglyph",
+                   {.Previews = false, .Progressive = true, .Arithmetic = true,
+                    .ClaimedWidth = 9000, .ClaimedHeight = 9000},
+                   true, 2, 1}),
+    CaseName);
+
 }  // namespace
