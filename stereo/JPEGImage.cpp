@@ -197,6 +197,17 @@ private:
     std::unique_ptr<TDecoderState> FState;
 };
 
+// The header, refused for arithmetic-coded data: where such data end inside
+// a scan, libjpeg's arithmetic decoder goes on with zeros and without the
+// warning that stops the Huffman decoders, so a few bytes could again claim
+// the memory and the time of a whole frame.
+void ReadHeader(TDecoder& Decoder)
+{
+    Decoder.Check(GuardedReadHeader(&Decoder.State()));
+    if (Decoder.Info().arith_code)
+        throw EJPEG("Arithmetic-coded JPEG data are not decoded");
+}
+
 // The stream stands at Position and gave no byte there: whether it ends
 // exactly at Position (true) or before it (false).
 bool EndsAt(TStream& Stream, std::int64_t Position)
@@ -229,7 +240,7 @@ void TJPEGImage::LoadFromStream(TStream& Stream, std::int64_t Position)
     Stream.Seek(Position);
 
     TDecoder decoder(Stream);
-    decoder.Check(GuardedReadHeader(&decoder.State()));
+    ReadHeader(decoder);
     FWidth = static_cast<std::int32_t>(decoder.Info().image_width);
     FHeight = static_cast<std::int32_t>(decoder.Info().image_height);
     FHeaderRead = true;
@@ -245,7 +256,7 @@ void TJPEGImage::DecodeRows(const TRowSink& Sink) const
     FStream->Seek(FStart);
     TDecoder decoder(*FStream);
     jpeg_decompress_struct& info = decoder.Info();
-    decoder.Check(GuardedReadHeader(&decoder.State()));
+    ReadHeader(decoder);
     // The rows are handed on as Width() pixels: the data must still be those loaded.
     if (info.image_width != static_cast<JDIMENSION>(FWidth) ||
         info.image_height != static_cast<JDIMENSION>(FHeight))

@@ -17,8 +17,9 @@ public:
     // Loads the picture that begins at Position. The stream must outlive every
     // draw of the picture. A position exactly at the end of the stream gives an
     // empty picture. Raises when the position cannot be reached or the header
-    // cannot be read (EJPEG for bad data); the picture then still holds its
-    // data, is not empty, and raises EJPEG when it is drawn.
+    // cannot be read (EJPEG for bad data and for arithmetic-coded data); the
+    // picture then still holds its data, is not empty, and raises EJPEG when
+    // it is drawn.
     void LoadFromStream(TStream& Stream, std::int64_t Position);
 
     std::int32_t Width() const { return FWidth; }

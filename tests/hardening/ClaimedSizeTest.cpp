@@ -1,14 +1,16 @@
-// Frame headers that claim sizes up to 65,535 x 65,535 with a few hundred
-// bytes of data behind them: a request refuses bitmaps it cannot hold and
-// ends without a picture. Each case prints what it cost; each runs in a
-// process of its own (ctest), so the process's peak is the case's.
+// Frame headers that claim sizes up to 65,500 x 65,500, the most that libjpeg
+// reads, with a few hundred bytes of data behind them: a request refuses
+// bitmaps it cannot hold and ends without a picture. Each case prints what it
+// cost: its time, and the peak of memory that it allocated, whether or not
+// anything touched it.
 //
 // Under the bitmap size limit a view bitmap is allocated, but the decoder
 // stops where the data end instead of making up every row the data do not
-// cover, so such a request costs that bitmap and nothing of the claim.
+// cover, so such a request costs that bitmap and libjpeg's buffers for the
+// claimed size, and none of the rows.
 
 #include "HardeningFiles.h"
-#include "ProcessUsage.h"
+#include "HeapCounter.h"
 
 #include "Binocle.h"
 #include "NkDIB.h"
@@ -28,7 +30,6 @@ struct TClaimCase {
     hardening::TStereoLayout Layout;
     bool UseThumbnail;
     int Mode;
-    bool Refused;  // whether the request must end without a picture
     double MaxPeakMB;
 };
 
@@ -44,24 +45,20 @@ TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
     reader.RenderingMode = c.Mode;
     TMemoryStream stream(file);
 
-    const TProcessMemory before = ProcessMemory();
+    heap::ResetPeak();
     const auto start = std::chrono::steady_clock::now();
     const auto picture = reader.Compose(stream, c.UseThumbnail);
     const auto ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const TProcessMemory after = ProcessMemory();
-
-    const double peakMB = static_cast<double>(after.Peak - before.Current) / (1 << 20);
+    const double peakMB = static_cast<double>(heap::PeakSinceReset()) / (1 << 20);
     const std::string outcome =
         picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) : "none";
-    std::printf("claimed size %s: %zu bytes, %.0f ms, peak +%.0f MB, picture %s\n", c.Name,
+    std::printf("claimed size %s: %zu bytes, %.0f ms, peak +%.1f MB, picture %s\n", c.Name,
                 file.size(), ms, peakMB, outcome.c_str());
     RecordProperty("milliseconds", std::to_string(ms));
     RecordProperty("peak_megabytes", std::to_string(peakMB));
-    if (c.Refused) {
-        EXPECT_EQ(picture, nullptr);
-        EXPECT_LT(peakMB, c.MaxPeakMB);
-    }
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_LT(peakMB, c.MaxPeakMB);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TClaimCase>& Info) { return Info.param.Name; }
@@ -70,26 +67,51 @@ std::string CaseName(const ::testing::TestParamInfo<TClaimCase>& Info) { return 
 INSTANTIATE_TEST_SUITE_P(
     BeyondTheBitmapLimit, ClaimedSize,
     ::testing::Values(
-        TClaimCase{"Previews65535", {.ClaimedPreviewWidth = 65535, .ClaimedPreviewHeight = 65535}, true, 0, true, 64},
-        TClaimCase{"Full65535", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 65535}, true, 0, true, 64},
-        TClaimCase{"Progressive65535",
-                   {.Previews = false, .Progressive = true, .ClaimedWidth = 65535, .ClaimedHeight = 65535},
-                   false, 0, true, 64},
-        TClaimCase{"Full65535x4000", {.Previews = false, .ClaimedWidth = 65535, .ClaimedHeight = 4000}, true, 0, true, 64},
-        TClaimCase{"Full18918Anaglyph", {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 2, true, 64},
-        TClaimCase{"Previews12000Parallel", {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, true, 64}),
+        TClaimCase{"Previews65500",
+                   {.ClaimedPreviewWidth = 65500, .ClaimedPreviewHeight = 65500}, true, 0, 64},
+        TClaimCase{"Full65500",
+                   {.Previews = false, .ClaimedWidth = 65500, .ClaimedHeight = 65500}, true, 0, 64},
+        TClaimCase{"Progressive65500",
+                   {.Previews = false, .Progressive = true, .ClaimedWidth = 65500,
+                    .ClaimedHeight = 65500},
+                   false, 0, 64},
+        TClaimCase{"Full65500x4000",
+                   {.Previews = false, .ClaimedWidth = 65500, .ClaimedHeight = 4000}, true, 0, 64},
+        TClaimCase{"Full18918Anaglyph",
+                   {.Previews = false, .ClaimedWidth = 18918, .ClaimedHeight = 18918}, true, 2, 64},
+        TClaimCase{"Previews12000Parallel",
+                   {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, 64}),
     CaseName);
 
 // 9,458 x 9,458 is the largest square view bitmap under the limit: the first
-// view's bitmap, committed but hardly touched, is all that the request takes.
+// view's bitmap is all that the request takes, with, for a progressive image,
+// libjpeg's coefficients of the whole frame (two bytes a sample).
 INSTANTIATE_TEST_SUITE_P(
     UnderTheBitmapLimit, ClaimedSize,
     ::testing::Values(
-        TClaimCase{"Full9458", {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, true, 320},
+        TClaimCase{"Full9458",
+                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, 320},
         TClaimCase{"Progressive9458Anaglyph",
-                   {.Previews = false, .Progressive = true, .ClaimedWidth = 9458, .ClaimedHeight = 9458},
-                   true, 2, true, 320},
-        TClaimCase{"Previews9458Parallel", {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, true, 320}),
+                   {.Previews = false, .Progressive = true, .ClaimedWidth = 9458,
+                    .ClaimedHeight = 9458},
+                   true, 2, 576},
+        TClaimCase{"Previews9458Parallel",
+                   {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, 320}),
+    CaseName);
+
+// libjpeg's arithmetic decoder fills data that end inside a scan with zeros,
+// without a word: an arithmetic-coded view is refused at its header, before
+// anything of its claim is allocated, where it would have made up the picture.
+INSTANTIATE_TEST_SUITE_P(
+    ArithmeticCoded, ClaimedSize,
+    ::testing::Values(
+        TClaimCase{"Previews9000Anaglyph",
+                   {.Arithmetic = true, .ClaimedPreviewWidth = 9000, .ClaimedPreviewHeight = 9000},
+                   true, 2, 1},
+        TClaimCase{"Progressive9000Anaglyph",
+                   {.Previews = false, .Progressive = true, .Arithmetic = true,
+                    .ClaimedWidth = 9000, .ClaimedHeight = 9000},
+                   true, 2, 1}),
     CaseName);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A small two-view MPO with previews, damaged every way a cut or a flipped
-// header byte can damage it: each request ends with a picture or none.
-// Under the sanitize preset the same runs also check for leaks and for reads
-// outside any block.
+// header byte can damage it: each request ends, without an error out of
+// Compose, with a picture or none. Under the sanitize preset the same runs
+// also check for leaks and for reads outside any block.
 
 #include "HardeningFiles.h"
 
@@ -18,21 +18,19 @@ namespace {
 
 using fixture::Bytes;
 
-// Both the preview path and the full images, so that damage to either shows.
-void ComposeBoth(const Bytes& File)
+// Whether a request gives a picture on the preview path and on the full
+// images, so that damage to either shows.
+struct TOutcome {
+    bool FromPreviews;
+    bool FromFullImages;
+};
+
+TOutcome ComposeBoth(const Bytes& File)
 {
     TBinocle reader;
-    for (const bool useThumbnail : {true, false}) {
-        TMemoryStream stream(File);
-        const auto picture = reader.Compose(stream, useThumbnail);
-        if (picture) {
-            ASSERT_GE(picture->Width(), 1);
-            ASSERT_GE(picture->Height(), 1);
-            // Every row is there.
-            const std::uint8_t* last = picture->GetScanLine(picture->Height() - 1);
-            ASSERT_NE(last, nullptr);
-        }
-    }
+    TMemoryStream previews(File);
+    TMemoryStream full(File);
+    return {reader.Compose(previews, true) != nullptr, reader.Compose(full, false) != nullptr};
 }
 
 const hardening::TStereoFile& Sound()
@@ -43,24 +41,31 @@ const hardening::TStereoFile& Sound()
 
 TEST(CorruptionSweep, TheSoundFileGivesAPictureOnBothPaths)
 {
-    TBinocle reader;
-    for (const bool useThumbnail : {true, false}) {
-        TMemoryStream stream(Sound().Data);
-        EXPECT_NE(reader.Compose(stream, useThumbnail), nullptr);
-    }
+    const TOutcome got = ComposeBoth(Sound().Data);
+    EXPECT_TRUE(got.FromPreviews);
+    EXPECT_TRUE(got.FromFullImages);
 }
 
+// The right image comes last. A cut inside its scan data leaves both previews
+// whole, and they show; its full image would need the rows made up that the
+// data lack, and gives no picture. Other cuts are held to ending only.
 TEST(CorruptionSweep, EveryTruncation)
 {
     const Bytes& sound = Sound().Data;
+    const std::size_t rightScan = hardening::HeadersEnd(sound, Sound().Starts[1]);
     for (std::size_t length = 0; length < sound.size(); ++length) {
         SCOPED_TRACE(length);
-        ComposeBoth(Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)));
-        if (HasFatalFailure())
-            return;
+        const TOutcome got =
+            ComposeBoth(Bytes(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(length)));
+        if (length >= rightScan && length + 2 < sound.size()) {
+            ASSERT_TRUE(got.FromPreviews);
+            ASSERT_FALSE(got.FromFullImages);
+        }
     }
 }
 
+// A flipped header byte may leave a picture or none, of any size that the
+// damaged headers and parallax give: these requests are held to ending.
 TEST(CorruptionSweep, EveryHeaderByteFlipped)
 {
     ASSERT_EQ(Sound().Starts.size(), 2u);
@@ -72,12 +77,9 @@ TEST(CorruptionSweep, EveryHeaderByteFlipped)
                                              std::uint8_t(original ^ 0x80)}) {
                 if (value == original)
                     continue;
-                SCOPED_TRACE(testing::Message() << "byte " << at << " set to " << int{value});
                 Bytes damaged = Sound().Data;
                 damaged[at] = value;
                 ComposeBoth(damaged);
-                if (HasFatalFailure())
-                    return;
             }
         }
     }

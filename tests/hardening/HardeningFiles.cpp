@@ -8,12 +8,20 @@
 
 namespace hardening {
 
+namespace {
+
+// The arithmetic-coded frame headers: sequential and progressive.
+constexpr std::uint8_t SOF9 = 0xC9;
+constexpr std::uint8_t SOF10 = 0xCA;
+
+}  // namespace
+
 void ClaimSize(fixture::Bytes& Jpeg, int Width, int Height)
 {
     std::size_t at = 2;
     while (at + 9 <= Jpeg.size() && Jpeg[at] == 0xFF) {
         const std::uint8_t code = Jpeg[at + 1];
-        if (code == fixture::SOF0 || code == fixture::SOF2) {
+        if (code == fixture::SOF0 || code == fixture::SOF2 || code == SOF9 || code == SOF10) {
             Jpeg[at + 5] = static_cast<std::uint8_t>(Height >> 8);
             Jpeg[at + 6] = static_cast<std::uint8_t>(Height);
             Jpeg[at + 7] = static_cast<std::uint8_t>(Width >> 8);
@@ -45,7 +53,7 @@ TStereoFile StereoMpo(const TStereoLayout& Layout)
     for (int view = 0; view < 2; ++view) {
         fixture::MpoImage image;
         image.Jpeg = fixture::EncodeJpeg(fixture::Pattern(Layout.Width, Layout.Height, view),
-                                         Layout.Progressive);
+                                         Layout.Progressive, Layout.Arithmetic);
         if (Layout.ClaimedWidth > 0)
             ClaimSize(image.Jpeg, Layout.ClaimedWidth, Layout.ClaimedHeight);
         image.Attribute = view == 0 ? fixture::AttrRepresentativeDisparity : fixture::AttrDisparity;
@@ -53,7 +61,8 @@ TStereoFile StereoMpo(const TStereoLayout& Layout)
         image.More.BigEndian = Layout.BigEndian;
         if (Layout.Previews)
             image.Preview = fixture::EncodeJpeg(
-                fixture::Pattern(Layout.PreviewWidth, Layout.PreviewHeight, 10 + view), Layout.Progressive);
+                fixture::Pattern(Layout.PreviewWidth, Layout.PreviewHeight, 10 + view),
+                Layout.Progressive, Layout.Arithmetic);
         if (Layout.Previews && Layout.ClaimedPreviewWidth > 0)
             ClaimSize(image.Preview, Layout.ClaimedPreviewWidth, Layout.ClaimedPreviewHeight);
         if (view == 1)

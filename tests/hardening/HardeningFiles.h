@@ -17,6 +17,7 @@ struct TStereoLayout {
     int PreviewHeight = 16;
     bool BigEndian = false;
     bool Progressive = false;
+    bool Arithmetic = false;  // arithmetic-coded in place of Huffman-coded
     // Frame sizes the headers claim in place of the real ones (0: the real
     // size); the data behind them stay those of the small real images.
     int ClaimedWidth = 0;
@@ -37,7 +38,7 @@ TStereoFile StereoMpo(const TStereoLayout& Layout);
 // segment, or where the walk stops on damaged data.
 std::uint32_t HeadersEnd(const fixture::Bytes& File, std::uint32_t Start);
 
-// Rewrites the size in the frame header of a JPEG image.
+// Rewrites the size in the frame header of a JPEG image, of either coding.
 void ClaimSize(fixture::Bytes& Jpeg, int Width, int Height);
 
 struct TSample {

@@ -148,3 +148,28 @@ TEST(JPEGImage, DataCutInsideAScanFailQuietlyWhenDrawn)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
+
+// libjpeg's arithmetic decoder goes on with zeros where data cut inside a scan
+// end, without a warning: arithmetic-coded data are refused at their header,
+// whole or not, at the load and, should the data have changed since, at the draw.
+TEST(JPEGImage, ArithmeticCodedDataAreRefusedAtTheirHeader)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        const fixture::Image pattern = fixture::Pattern(16, 16, 4);
+        const Bytes arithmetic = fixture::EncodeJpeg(pattern, progressive, true);
+        ASSERT_NO_THROW(fixture::DecodeJpeg(arithmetic));  // sound data that libjpeg decodes
+
+        TMemoryStream stream(arithmetic);
+        TJPEGImage picture;
+        EXPECT_THROW(picture.LoadFromStream(stream, 0), EJPEG);
+        EXPECT_FALSE(picture.Empty());
+        EXPECT_THROW(DecodeAll(picture), EJPEG);
+
+        TMemoryStream changing(fixture::EncodeJpeg(pattern, progressive));
+        TJPEGImage loaded;
+        loaded.LoadFromStream(changing, 0);
+        changing = TMemoryStream(arithmetic);  // as a file may change between load and draw
+        EXPECT_THROW(DecodeAll(loaded), EJPEG);
+    }
+}

@@ -43,7 +43,7 @@ struct TDecoder {
 };
 
 // libjpeg's work, in frames that a longjmp may leave.
-bool RunEncode(TEncoder* E, const Image* Picture, bool Progressive, int Quality)
+bool RunEncode(TEncoder* E, const Image* Picture, bool Progressive, bool Arithmetic, int Quality)
 {
     if (setjmp(E->Error.Jump))
         return false;
@@ -57,6 +57,7 @@ bool RunEncode(TEncoder* E, const Image* Picture, bool Progressive, int Quality)
     jpeg_set_quality(&E->Info, Quality, TRUE);
     if (Progressive)
         jpeg_simple_progression(&E->Info);
+    E->Info.arith_code = Arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&E->Info, TRUE);
     const std::size_t stride = static_cast<std::size_t>(Picture->Width) * Picture->Components;
     while (E->Info.next_scanline < E->Info.image_height) {
@@ -105,11 +106,11 @@ Image Pattern(int Width, int Height, int Seed, int Components)
     return picture;
 }
 
-Bytes EncodeJpeg(const Image& Picture, bool Progressive, int Quality)
+Bytes EncodeJpeg(const Image& Picture, bool Progressive, bool Arithmetic, int Quality)
 {
     TEncoder encoder{};
     InstallErrors(encoder.Error, encoder.Info.err);
-    const bool ok = RunEncode(&encoder, &Picture, Progressive, Quality);
+    const bool ok = RunEncode(&encoder, &Picture, Progressive, Arithmetic, Quality);
     jpeg_destroy_compress(&encoder.Info);
     Bytes result;
     if (ok)

@@ -21,7 +21,9 @@ struct Image {
 // crop shows; Seed tells pictures apart.
 Image Pattern(int Width, int Height, int Seed, int Components = 3);
 
-Bytes EncodeJpeg(const Image& Picture, bool Progressive = false, int Quality = 90);
+// Arithmetic: arithmetic coding in place of Huffman coding (SOF9, SOF10).
+Bytes EncodeJpeg(const Image& Picture, bool Progressive = false, bool Arithmetic = false,
+                 int Quality = 90);
 
 // The same data with the first scan's first component using a Huffman
 // table that is never defined: the header reads, the decode fails.

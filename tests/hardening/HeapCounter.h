@@ -1,0 +1,15 @@
+#pragma once
+// The peak of the process's heap in use, counted at malloc and free, so that
+// operator new and libjpeg's own allocations are both seen, and a block counts
+// whether or not anything touched its pages: glibc's allocator, the
+// sanitizers' allocator under the sanitize preset, or msvcrt's on Windows.
+
+#include <cstddef>
+
+namespace heap {
+
+// The peak since the last ResetPeak, in bytes above what was in use then.
+std::size_t PeakSinceReset();
+void ResetPeak();
+
+}  // namespace heap
