@@ -2,7 +2,6 @@
 // in the prefix's registry.
 
 #include "FileStream.h"
-#include "Fit.h"
 #include "MPOImageDMUnit.h"
 #include "SettingsStore.h"
 #include "StereoSample.h"
@@ -44,7 +43,7 @@ struct RenderingCase {
     std::int32_t Mode;
     bool SwapLR;
     bool DisableMPOParallax;
-    std::int32_t PictureWidth, PictureHeight;
+    TRect Target;
     TRGB Left, Right;
 };
 
@@ -63,19 +62,20 @@ TEST_P(Rendering, FillsExactlyTheTargetRectangle)
     const TPixels Pixels = Request(Path, Size);
     ASSERT_EQ(Pixels.Width, Size.Width);
     ASSERT_EQ(Pixels.Height, Size.Height);
-    const TRect Target = FitPicture(Size.Width, Size.Height, c.PictureWidth, c.PictureHeight);
-    EXPECT_EQ(CheckPicture(Pixels, Target, c.Left, c.Right), "");
+    EXPECT_EQ(CheckPicture(Pixels, c.Target, c.Left, c.Right), "");
 }
 
 // From the previews: 40 x 30 views, the right one shifted 10 pixels left.
+// Side by side they make 60 x 30, as an anaglyph 30 x 30, without the shift
+// 80 x 30; fitted into 120 x 80.
 constexpr TRGB Anaglyph = {200, 30, 200};  // red of the left, green and blue of the right
 const RenderingCase RenderingCases[] = {
-    {"NoSettingsKey", false, 0, false, false, 60, 30, Red, Blue},
-    {"Parallel", true, 0, false, false, 60, 30, Red, Blue},
-    {"Cross", true, 1, false, false, 60, 30, Blue, Red},
-    {"AnaglyphHasTheAspectOfOneView", true, 2, false, false, 30, 30, Anaglyph, Anaglyph},
-    {"SwappedViews", true, 0, true, false, 60, 30, Blue, Red},
-    {"WithoutParallaxTheViewsStayWhole", true, 0, false, true, 80, 30, Red, Blue},
+    {"NoSettingsKey", false, 0, false, false, {0, 10, 120, 70}, Red, Blue},
+    {"Parallel", true, 0, false, false, {0, 10, 120, 70}, Red, Blue},
+    {"Cross", true, 1, false, false, {0, 10, 120, 70}, Blue, Red},
+    {"AnaglyphHasTheAspectOfOneView", true, 2, false, false, {20, 0, 100, 80}, Anaglyph, Anaglyph},
+    {"SwappedViews", true, 0, true, false, {0, 10, 120, 70}, Blue, Red},
+    {"WithoutParallaxTheViewsStayWhole", true, 0, false, true, {0, 17, 120, 62}, Red, Blue},
 };
 
 INSTANTIATE_TEST_SUITE_P(Handler, Rendering, testing::ValuesIn(RenderingCases),
