@@ -65,6 +65,7 @@ class ThroughCom : public testing::Test {
 protected:
     void SetUp() override
     {
+        Settings.Store(0, false, false);
         ForgetRegistration();
         Dll = LoadLibraryW(GemellonPath().c_str());
         ASSERT_TRUE(Dll);
@@ -75,7 +76,6 @@ protected:
     void TearDown() override
     {
         CoUninitialize();
-        ForgetRegistration();
         FreeLibrary(Dll);
     }
     using TEntry = HRESULT(STDAPICALLTYPE*)();
@@ -84,6 +84,8 @@ protected:
         return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Dll, Name)));
     }
 
+    TKeptRegistration Registration;
+    TStoredSettings Settings;
     HMODULE Dll = nullptr;
     TScratchDir Dir;
 };

@@ -1,11 +1,9 @@
 // The request handler on files made for each case, with the settings stored
-// in the prefix's registry.
+// in the prefix's registry; each test starts without them.
 
 #include "FileStream.h"
 #include "MPOImageDMUnit.h"
-#include "SettingsStore.h"
 #include "StereoSample.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +13,9 @@ using namespace sample;
 
 namespace {
 
-const std::wstring SettingsKey = L"Software\\Quillmarsh\\Binocle";
-
 class Handler : public testing::Test {
 protected:
-    void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
-    void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+    void SetUp() override { Settings.RemoveKey(); }
 
     // One request as the extractor component makes it.
     TPixels Request(const std::wstring& Path, TSxSize Size)
@@ -34,6 +29,7 @@ protected:
         return ReadPixels(Image.GetHandle());
     }
 
+    TStoredSettings Settings;
     TScratchDir Dir;
 };
 
@@ -55,7 +51,7 @@ TEST_P(Rendering, FillsExactlyTheTargetRectangle)
 {
     const RenderingCase& c = GetParam();
     if (c.Stored)
-        WriteSettings(c.Mode, c.SwapLR, c.DisableMPOParallax);
+        Settings.Store(c.Mode, c.SwapLR, c.DisableMPOParallax);
     const std::wstring Path = Dir / L"pair.mpo";
     WriteFile(Path, StereoMpo(LeftView, RightView));
     const TSxSize Size{120, 80};

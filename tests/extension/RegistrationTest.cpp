@@ -2,6 +2,7 @@
 // registry, through its own exports.
 
 #include "DllHarness.h"
+#include "StereoSample.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -125,7 +126,6 @@ protected:
     }
     void TearDown() override
     {
-        ForgetRegistration();
         if (Dll)
             FreeLibrary(Dll);
     }
@@ -136,6 +136,7 @@ protected:
         return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
     }
 
+    TKeptRegistration Registration;
     HMODULE Dll = nullptr;
     TEntry Register = nullptr;
     TEntry Unregister = nullptr;
@@ -238,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(Registration, ExistingBinding, testing::ValuesIn(Bindin
 
 TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
 {
-    wchar_t Temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, Temp);
-    const std::filesystem::path Dir = std::filesystem::path(Temp) / L"Gemellon blank dir";
-    std::filesystem::create_directories(Dir);
-    const std::filesystem::path Copy = Dir / L"Gemellon.dll";
+    const sample::TScratchDir Dir(L"Gemellon blank dir");
+    const std::wstring Copy = Dir / L"Gemellon.dll";
     ASSERT_TRUE(CopyFileW(GemellonPath().c_str(), Copy.c_str(), FALSE));
-    HMODULE Second = LoadLibraryW(Copy.c_str());
+    // Freed before its directory goes, on every path.
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> Loaded(
+        LoadLibraryW(Copy.c_str()), &FreeLibrary);
+    const HMODULE Second = Loaded.get();
     ASSERT_TRUE(Second);
     ASSERT_NE(Second, Dll);
 
@@ -258,8 +259,6 @@ TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
     EXPECT_EQ(lstrcmpiW(Long, ModulePath(Second).c_str()), 0);
 
     EXPECT_EQ(Export(Second, "DllUnregisterServer")(), S_OK);
-    FreeLibrary(Second);
-    std::filesystem::remove_all(Dir);
 }
 
 TEST_F(LibraryRegistration, UnregisteringRemovesOwnEntriesOnly)

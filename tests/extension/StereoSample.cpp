@@ -48,6 +48,8 @@ bool Near(TRGB Seen, TRGB Colour)
     return true;
 }
 
+const std::wstring SettingsKey = L"Software\\Quillmarsh\\Binocle";
+
 std::string Where(int X, int Y)
 {
     std::ostringstream Text;
@@ -100,11 +102,28 @@ void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes)
         throw std::runtime_error("cannot write the sample file");
 }
 
-TScratchDir::TScratchDir()
+TStoredSettings::TStoredSettings()
+    : FRestored(HKEY_CURRENT_USER, SettingsKey,
+                {L"RenderingMode", L"DisableMPOParallax", L"SwapLR"})
+{
+}
+
+void TStoredSettings::Store(std::int32_t Mode, bool SwapLR, bool DisableMPOParallax)
+{
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"RenderingMode",
+                      wintest::Dword(static_cast<std::uint32_t>(Mode)));
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"DisableMPOParallax",
+                      wintest::Dword(DisableMPOParallax));
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"SwapLR", wintest::Dword(SwapLR));
+}
+
+void TStoredSettings::RemoveKey() { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+
+TScratchDir::TScratchDir(const std::wstring& Name)
 {
     wchar_t Temp[MAX_PATH];
     GetTempPathW(MAX_PATH, Temp);
-    FPath = std::wstring(Temp) + L"gemellon-" + std::to_wstring(GetCurrentProcessId());
+    FPath = std::wstring(Temp) + Name + L"-" + std::to_wstring(GetCurrentProcessId());
     std::filesystem::create_directories(FPath);
 }
 

@@ -4,10 +4,12 @@
 // four solid quadrants, the right view carrying a FUJIFILM parallax of -25 %
 // of its width. From the previews the common area is 30 x 30 with the shift
 // (columns 0 to 29 of the left preview, 10 to 39 of the right), and 40 x 30
-// without it.
+// without it. Also what the tests share to read a thumbnail, to store the
+// settings and to keep files.
 
 #include "Bytes.h"
 #include "Geometry.h"
+#include "WinTestSupport.h"
 
 #include <windows.h>
 
@@ -47,10 +49,23 @@ inline constexpr TQuadrants CrossCorners = {Blue, Yellow, Magenta, Brown};
 fixture::Bytes StereoMpo(const TQuadrants& Left, const TQuadrants& Right);
 void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes);
 
-// A directory of its own under the temporary folder, removed with the object.
+// The stored settings that every request reads, set for a test and put back
+// as it found them when the object goes.
+class TStoredSettings {
+public:
+    TStoredSettings();
+    void Store(std::int32_t Mode, bool SwapLR, bool DisableMPOParallax);
+    void RemoveKey();
+
+private:
+    wintest::TRestoredValues FRestored;
+};
+
+// A directory of its own under the temporary folder, removed with the object;
+// Name begins its name.
 class TScratchDir {
 public:
-    TScratchDir();
+    explicit TScratchDir(const std::wstring& Name = L"gemellon");
     ~TScratchDir();
     TScratchDir(const TScratchDir&) = delete;
     TScratchDir& operator=(const TScratchDir&) = delete;
