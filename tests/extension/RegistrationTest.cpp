@@ -22,7 +22,10 @@ namespace {
 const std::wstring Question = L"Extension already registered. Owerwrite?";
 
 // Answers the overwrite question with Button whenever it shows, from a
-// thread of its own, as a user would; remembers that it was asked.
+// thread of its own, as a user would; remembers that it was asked. Any
+// other dialog of the process that still stands after Patience is closed
+// and remembered, so that a question that never shows fails the test
+// instead of hanging it.
 class TQuestionAnswerer {
 public:
     explicit TQuestionAnswerer(int Button)
@@ -37,6 +40,8 @@ public:
     bool Asked() const { return FAsked; }
     bool OfferedYesAndNo() const { return FOfferedYesAndNo; }
     bool Centred() const { return FCentred; }
+    bool ClosedAnotherDialog() const { return FClosedAnother; }
+    static constexpr auto Patience = std::chrono::seconds(20);
 
 private:
     static BOOL CALLBACK FindText(HWND Child, LPARAM Found)
@@ -53,12 +58,16 @@ private:
         GetWindowThreadProcessId(Window, &Process);
         wchar_t Class[32] = {};
         GetClassNameW(Window, Class, 32);
+        if (Process != GetCurrentProcessId() || std::wstring(Class) != L"#32770")
+            return TRUE;
+        auto* Answerer = reinterpret_cast<TQuestionAnswerer*>(Self);
         bool Found = false;
-        if (Process == GetCurrentProcessId() && std::wstring(Class) == L"#32770")
-            EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
+        EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
         if (Found)
-            reinterpret_cast<TQuestionAnswerer*>(Self)->Answer(Window);
-        return !Found;
+            Answerer->Answer(Window);
+        else if (Answerer->FPatienceGone)
+            Answerer->Close(Window);
+        return TRUE;
     }
     void Answer(HWND Box)
     {
@@ -73,9 +82,22 @@ private:
         PostMessageW(Box, WM_COMMAND, MAKEWPARAM(FButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(Box, FButton)));
     }
+    void Close(HWND Box)
+    {
+        FClosedAnother = true;
+        for (const int Button : {IDNO, IDCANCEL, IDOK})
+            if (HWND Control = GetDlgItem(Box, Button)) {
+                PostMessageW(Box, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Control));
+                return;
+            }
+        PostMessageW(Box, WM_CLOSE, 0, 0);
+    }
     void Run()
     {
+        const auto GiveUp = std::chrono::steady_clock::now() + Patience;
         while (!FStop) {
+            FPatienceGone = std::chrono::steady_clock::now() > GiveUp;
             EnumWindows(FindBox, reinterpret_cast<LPARAM>(this));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -86,6 +108,8 @@ private:
     std::atomic<bool> FAsked{false};
     std::atomic<bool> FOfferedYesAndNo{false};
     std::atomic<bool> FCentred{false};
+    std::atomic<bool> FClosedAnother{false};
+    bool FPatienceGone = false;  // the answering thread's own
     std::thread FThread;
 };
 
@@ -161,6 +185,7 @@ TEST_F(LibraryRegistration, WritesExactlyItsEntriesAndTheSameOnASecondRun)
         TQuestionAnswerer Answerer(IDNO);
         ASSERT_EQ(Register(), S_OK);
         EXPECT_FALSE(Answerer.Asked());
+        EXPECT_FALSE(Answerer.ClosedAnotherDialog());
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ClassKey), Class);
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ProgIDKey), ProgID);
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
@@ -210,7 +235,10 @@ TEST_P(ExistingBinding, IsReplacedOnlyByYes)
     const bool Asked = Answerer->Asked();
     const bool OfferedYesAndNo = Answerer->OfferedYesAndNo();
     const bool Centred = Answerer->Centred();
+    const bool ClosedAnother = Answerer->ClosedAnotherDialog();
     Answerer.reset();
+    EXPECT_FALSE(ClosedAnother) << "a dialog other than the overwrite question stood for "
+                                << TQuestionAnswerer::Patience.count() << " s";
     EXPECT_EQ(Asked, c.Asked);
     EXPECT_TRUE(!Asked || OfferedYesAndNo);
     EXPECT_TRUE(!Asked || Centred);
