@@ -30,4 +30,19 @@ public:
     std::wstring ServerFileName() const;
 };
 
+// One count of a live object, held as long as the holder lives. An object
+// declares it before everything else it owns, so that the count falls only
+// once all of that is released: until then DllCanUnloadNow answers S_FALSE
+// and the library stays loaded under the object's code.
+class TObjectCountHolder {
+public:
+    explicit TObjectCountHolder(TComServer& Server) : FServer(Server) { ++FServer.ObjectCount; }
+    ~TObjectCountHolder() { --FServer.ObjectCount; }
+    TObjectCountHolder(const TObjectCountHolder&) = delete;
+    TObjectCountHolder& operator=(const TObjectCountHolder&) = delete;
+
+private:
+    TComServer& FServer;
+};
+
 extern TComServer ComServer;

@@ -108,6 +108,8 @@ ULONG STDMETHODCALLTYPE TSxComObjectFactory::AddRef()
 
 ULONG STDMETHODCALLTYPE TSxComObjectFactory::Release()
 {
+    // Nothing is released after the count falls: once it is 0 the library
+    // may go.
     --FServer.ObjectCount;
     return 1;
 }

@@ -1,15 +1,10 @@
 #include "SxComObject.h"
 
-#include "ComServer.h"
-
 TSxComObject::TSxComObject(TComServer& Server, TSxModuleClass ModuleClass,
                            const std::wstring& ComponentName)
-    : FServer(Server), FLease(ModuleClass, ComponentName)
+    : FCount(Server), FLease(ModuleClass, ComponentName)
 {
-    ++FServer.ObjectCount;
 }
-
-TSxComObject::~TSxComObject() { --FServer.ObjectCount; }
 
 HRESULT STDMETHODCALLTYPE TSxComObject::QueryInterface(REFIID InterfaceID, void** Object)
 {

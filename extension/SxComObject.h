@@ -3,6 +3,7 @@
 // from the calling thread's module for the object's lifetime, and passes
 // the shell's file and thumbnail calls on to it.
 
+#include "ComServer.h"
 #include "SxModule.h"
 
 #include <objidl.h>
@@ -11,12 +12,10 @@
 #include <atomic>
 #include <string>
 
-class TComServer;
-
 class TSxComObject : public IPersistFile, public IExtractImage {
 public:
     TSxComObject(TComServer& Server, TSxModuleClass ModuleClass, const std::wstring& ComponentName);
-    virtual ~TSxComObject();
+    virtual ~TSxComObject() = default;
     TSxComObject(const TSxComObject&) = delete;
     TSxComObject& operator=(const TSxComObject&) = delete;
 
@@ -38,7 +37,9 @@ public:
     HRESULT STDMETHODCALLTYPE Extract(HBITMAP* Bitmap) override;
 
 private:
-    TComServer& FServer;
+    // Goes after the lease, whose end takes the modules' lock, frees GDI
+    // objects and may free a module.
+    TObjectCountHolder FCount;
     TSxComponentLease FLease;
     std::atomic<ULONG> FRefCount{1};
 };

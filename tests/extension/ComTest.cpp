@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -64,17 +65,17 @@ class ThroughCom : public testing::Test {
 protected:
     void SetUp() override
     {
+        Settings.Store(0, false, false);
         ForgetRegistration();
         Dll = LoadLibraryW(GemellonPath().c_str());
         ASSERT_TRUE(Dll);
         ASSERT_EQ(Export("DllRegisterServer")(), S_OK);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        WriteFile(Dir / L"pair.mpo", StereoMpo(Red, Blue));
+        WriteFile(Dir / L"pair.mpo", StereoMpo(LeftView, RightView));
     }
     void TearDown() override
     {
         CoUninitialize();
-        ForgetRegistration();
         FreeLibrary(Dll);
     }
     using TEntry = HRESULT(STDAPICALLTYPE*)();
@@ -83,6 +84,8 @@ protected:
         return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Dll, Name)));
     }
 
+    TKeptRegistration Registration;
+    TStoredSettings Settings;
     HMODULE Dll = nullptr;
     TScratchDir Dir;
 };
@@ -102,7 +105,7 @@ TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
     ASSERT_EQ(Result, S_OK);
     ASSERT_EQ(Pixels.Width, 120);
     ASSERT_EQ(Pixels.Height, 80);
-    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, Red, Blue), "");
+    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, ParallelCorners), "");
 }
 
 TEST_F(ThroughCom, FailedRequestAnswersEFailAndStillGivesTheBlankBitmap)
@@ -139,14 +142,14 @@ TEST_F(ThroughCom, DegenerateSizesFailWithoutHarm)
 
 TEST_F(ThroughCom, TwoLiveObjectsOnOneThreadKeepTheirOwnPictures)
 {
-    WriteFile(Dir / L"other.mpo", StereoMpo(Green, Yellow));
+    WriteFile(Dir / L"other.mpo", StereoMpo(RightView, LeftView));
     TExtractor First;
     TExtractor Second;
     ASSERT_EQ(First.Locate(Dir / L"pair.mpo", {120, 80}), S_OK);
     ASSERT_EQ(Second.Locate(Dir / L"other.mpo", {120, 80}), S_OK);
     HRESULT Result;
-    EXPECT_EQ(CheckPicture(First.Image(Result), TRect{0, 10, 120, 70}, Red, Blue), "");
-    EXPECT_EQ(CheckPicture(Second.Image(Result), TRect{0, 10, 120, 70}, Green, Yellow), "");
+    EXPECT_EQ(CheckPicture(First.Image(Result), TRect{0, 10, 120, 70}, ParallelCorners), "");
+    EXPECT_EQ(CheckPicture(Second.Image(Result), TRect{0, 10, 120, 70}, CrossCorners), "");
 }
 
 // The thread's module serves the next object, which must not hand out the
@@ -189,7 +192,7 @@ TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
 
 // One request on the calling apartment thread once all threads are ready:
 // empty when it gave the file's picture, else which step failed.
-std::string Request(const std::wstring& Path, std::pair<TRGB, TRGB> Colours, std::latch& Start)
+std::string Request(const std::wstring& Path, const TQuadrants& Corners, std::latch& Start)
 {
     TExtractor Extractor;
     Start.arrive_and_wait();
@@ -203,7 +206,7 @@ std::string Request(const std::wstring& Path, std::pair<TRGB, TRGB> Colours, std
         const TPixels Pixels = Extractor.Image(Result);
         if (FAILED(Result))
             return "image: " + std::to_string(Result);
-        return CheckPicture(Pixels, TRect{0, 10, 120, 70}, Colours.first, Colours.second);
+        return CheckPicture(Pixels, TRect{0, 10, 120, 70}, Corners);
     } catch (const std::exception& Error) {
         return Error.what();
     }
@@ -211,20 +214,28 @@ std::string Request(const std::wstring& Path, std::pair<TRGB, TRGB> Colours, std
 
 TEST_F(ThroughCom, FourApartmentThreadsAtOnceAllSucceed)
 {
-    const std::vector<std::pair<TRGB, TRGB>> Colours = {
-        {Red, Blue}, {Blue, Red}, {Green, Yellow}, {Yellow, Green}};
+    // Each file's views, and the corners of its thumbnail.
+    const struct {
+        TQuadrants Left, Right, Corners;
+    } Files[] = {
+        {LeftView, RightView, ParallelCorners},
+        {RightView, LeftView, CrossCorners},
+        {LeftView, LeftView, LeftView},
+        {RightView, RightView, RightView},
+    };
+    constexpr std::size_t Count = std::size(Files);
     std::vector<std::wstring> Paths;
-    for (std::size_t I = 0; I < Colours.size(); ++I) {
+    for (std::size_t I = 0; I < Count; ++I) {
         Paths.push_back(Dir / (L"view" + std::to_wstring(I) + L".mpo"));
-        WriteFile(Paths.back(), StereoMpo(Colours[I].first, Colours[I].second));
+        WriteFile(Paths.back(), StereoMpo(Files[I].Left, Files[I].Right));
     }
-    std::vector<std::string> Outcomes(Colours.size());
-    std::latch Start(static_cast<std::ptrdiff_t>(Colours.size()));
+    std::vector<std::string> Outcomes(Count);
+    std::latch Start(static_cast<std::ptrdiff_t>(Count));
     std::vector<std::thread> Threads;
-    for (std::size_t I = 0; I < Colours.size(); ++I)
+    for (std::size_t I = 0; I < Count; ++I)
         Threads.emplace_back([&, I] {
             const HRESULT Apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            Outcomes[I] = Request(Paths[I], Colours[I], Start);
+            Outcomes[I] = Request(Paths[I], Files[I].Corners, Start);
             if (SUCCEEDED(Apartment))
                 CoUninitialize();
         });

@@ -1,7 +1,7 @@
 #include "DllHarness.h"
 
-#include "WinTestSupport.h"
-
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -24,46 +24,106 @@ void ForgetRegistration()
 
 namespace {
 
-void ReadInto(HKEY Root, const std::wstring& Path, const std::wstring& Name, TTree& Tree)
+using TKey = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)>;
+
+void ReadInto(HKEY Root, const std::wstring& Path, const std::wstring& Name, TRawTree& Tree)
 {
-    HKEY Key;
-    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Key) != ERROR_SUCCESS)
+    HKEY Handle;
+    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Handle) != ERROR_SUCCESS)
         return;
-    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)> Closer(Key,
-                                                                                     &RegCloseKey);
-    TValues& Values = Tree[Name];
-    for (DWORD I = 0;; ++I) {
-        wchar_t ValueName[256];
-        DWORD NameLength = 256;
-        DWORD Type = 0;
-        BYTE Data[2048];
-        DWORD DataSize = sizeof Data;
-        if (RegEnumValueW(Key, I, ValueName, &NameLength, nullptr, &Type, Data, &DataSize) !=
-            ERROR_SUCCESS)
-            break;
-        Values[ValueName] = Type == REG_SZ ? std::wstring(reinterpret_cast<const wchar_t*>(Data))
-                                           : L"<type " + std::to_wstring(Type) + L">";
+    const TKey Key(Handle, &RegCloseKey);
+    DWORD SubKeys = 0, MaxSubKey = 0, Values = 0, MaxValueName = 0, MaxData = 0;
+    if (RegQueryInfoKeyW(Handle, nullptr, nullptr, nullptr, &SubKeys, &MaxSubKey, nullptr, &Values,
+                         &MaxValueName, &MaxData, nullptr, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("ReadRawTree: cannot read a key");
+    auto& Read = Tree[Name];
+    for (DWORD I = 0; I < Values; ++I) {
+        std::wstring ValueName(MaxValueName + 1, L'\0');
+        DWORD NameLength = MaxValueName + 1;
+        wintest::TRegValue Value;
+        Value.Data.resize(MaxData);
+        DWORD DataSize = MaxData;
+        if (RegEnumValueW(Handle, I, ValueName.data(), &NameLength, nullptr, &Value.Type,
+                          Value.Data.data(), &DataSize) != ERROR_SUCCESS)
+            throw std::runtime_error("ReadRawTree: cannot read a value");
+        ValueName.resize(NameLength);
+        Value.Data.resize(DataSize);
+        Read[ValueName] = std::move(Value);
     }
-    std::vector<std::wstring> SubKeys;
-    for (DWORD I = 0;; ++I) {
-        wchar_t SubKey[256];
-        DWORD Length = 256;
-        if (RegEnumKeyExW(Key, I, SubKey, &Length, nullptr, nullptr, nullptr, nullptr) !=
+    std::vector<std::wstring> Names;
+    for (DWORD I = 0; I < SubKeys; ++I) {
+        std::wstring SubKey(MaxSubKey + 1, L'\0');
+        DWORD Length = MaxSubKey + 1;
+        if (RegEnumKeyExW(Handle, I, SubKey.data(), &Length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
-            break;
-        SubKeys.push_back(SubKey);
+            throw std::runtime_error("ReadRawTree: cannot read a subkey");
+        SubKey.resize(Length);
+        Names.push_back(SubKey);
     }
-    for (const auto& SubKey : SubKeys)
+    for (const auto& SubKey : Names)
         ReadInto(Root, Path + L"\\" + SubKey, Name.empty() ? SubKey : Name + L"\\" + SubKey, Tree);
+}
+
+std::wstring Text(const wintest::TRegValue& Value)
+{
+    if (Value.Type != REG_SZ)
+        return L"<type " + std::to_wstring(Value.Type) + L">";
+    std::wstring Text(Value.Data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(Text.data(), Value.Data.data(), Text.size() * sizeof(wchar_t));
+    Text.erase(std::find(Text.begin(), Text.end(), L'\0'), Text.end());
+    return Text;
+}
+
+void CreateKey(HKEY Root, const std::wstring& Path)
+{
+    HKEY Handle;
+    if (RegCreateKeyExW(Root, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &Handle, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("CreateKey failed");
+    RegCloseKey(Handle);
 }
 
 }  // namespace
 
+TRawTree ReadRawTree(HKEY Root, const std::wstring& Path)
+{
+    TRawTree Tree;
+    ReadInto(Root, Path, L"", Tree);
+    return Tree;
+}
+
 TTree ReadTree(HKEY Root, const std::wstring& Path)
 {
     TTree Tree;
-    ReadInto(Root, Path, L"", Tree);
+    for (const auto& [Name, Values] : ReadRawTree(Root, Path)) {
+        TValues& Texts = Tree[Name];
+        for (const auto& [ValueName, Value] : Values)
+            Texts[ValueName] = Text(Value);
+    }
     return Tree;
+}
+
+TKeptRegistration::TKeptRegistration() : FApproved(HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText})
+{
+    for (const std::wstring& Path : {ClassKey, ProgIDKey, std::wstring(L".MPO")})
+        FKeys.push_back({Path, ReadRawTree(HKEY_CLASSES_ROOT, Path)});
+}
+
+TKeptRegistration::~TKeptRegistration()
+{
+    try {
+        for (const TKeptKey& Kept : FKeys) {
+            wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, Kept.Path);
+            for (const auto& [Name, Values] : Kept.Tree) {
+                const std::wstring Path = Name.empty() ? Kept.Path : Kept.Path + L"\\" + Name;
+                CreateKey(HKEY_CLASSES_ROOT, Path);
+                for (const auto& [ValueName, Value] : Values)
+                    wintest::SetValue(HKEY_CLASSES_ROOT, Path, ValueName, Value);
+            }
+        }
+    } catch (const std::exception&) {
+        // A destructor cannot fail the test; the next set-up starts afresh.
+    }
 }
 
 }  // namespace harness

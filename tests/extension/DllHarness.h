@@ -2,10 +2,13 @@
 // What the tests of the built library share: where it is, its class and the
 // registry entries it owns.
 
+#include "WinTestSupport.h"
+
 #include <windows.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -29,5 +32,27 @@ void ForgetRegistration();
 using TValues = std::map<std::wstring, std::wstring>;
 using TTree = std::map<std::wstring, TValues>;
 TTree ReadTree(HKEY Root, const std::wstring& Path);
+// The same with every value as it is stored.
+using TRawTree = std::map<std::wstring, std::map<std::wstring, wintest::TRegValue>>;
+TRawTree ReadRawTree(HKEY Root, const std::wstring& Path);
+
+// Puts back, when it goes, every entry that registration writes and the
+// whole ".MPO" key as they were when it was made, so that a test leaves the
+// prefix's registration (that of make thumbnail, say) as it found it.
+class TKeptRegistration {
+public:
+    TKeptRegistration();
+    ~TKeptRegistration();
+    TKeptRegistration(const TKeptRegistration&) = delete;
+    TKeptRegistration& operator=(const TKeptRegistration&) = delete;
+
+private:
+    struct TKeptKey {
+        std::wstring Path;
+        TRawTree Tree;  // empty when the key was absent
+    };
+    std::vector<TKeptKey> FKeys;
+    wintest::TRestoredValues FApproved;
+};
 
 }  // namespace harness

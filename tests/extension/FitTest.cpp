@@ -40,8 +40,11 @@ const FitCase Cases[] = {
     {"SameAspectCoversAll", 120, 90, 640, 480, {0, 0, 120, 90}},
     {"SquareIntoSquare", 96, 96, 7, 7, {0, 0, 96, 96}},
     {"SmallPictureIsEnlarged", 256, 256, 100, 50, {0, 64, 256, 192}},
-    // Equal height keeps the width fit; one more row of picture needs the height fit.
-    {"EqualHeightKeepsTheWidthFit", 100, 50, 200, 100, {0, 0, 100, 50}},
+    // The width fit of 300 x 100 into a width of 100 is 33 high. A height of
+    // 33 keeps it; one row less needs the height fit, whose width of 99 at a
+    // height of 33 would tell a fit taken on equality too.
+    {"EqualHeightKeepsTheWidthFit", 100, 33, 300, 100, {0, 0, 100, 33}},
+    {"OneRowLessNeedsTheHeightFit", 100, 32, 300, 100, {2, 0, 98, 32}},
     {"OddWidthMargin", 101, 50, 100, 100, {25, 0, 75, 50}},
     // The width fit of a very tall picture lies far outside 32 bits.
     {"ExtremelyTallPicture", 2000000000, 10, 1, 65535, {1000000000, 0, 1000000000, 10}},

@@ -1,12 +1,9 @@
 // The request handler on files made for each case, with the settings stored
-// in the prefix's registry.
+// in the prefix's registry; each test starts without them.
 
 #include "FileStream.h"
-#include "Fit.h"
 #include "MPOImageDMUnit.h"
-#include "SettingsStore.h"
 #include "StereoSample.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +13,9 @@ using namespace sample;
 
 namespace {
 
-const std::wstring SettingsKey = L"Software\\Quillmarsh\\Binocle";
-
 class Handler : public testing::Test {
 protected:
-    void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
-    void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+    void SetUp() override { Settings.RemoveKey(); }
 
     // One request as the extractor component makes it.
     TPixels Request(const std::wstring& Path, TSxSize Size)
@@ -35,6 +29,7 @@ protected:
         return ReadPixels(Image.GetHandle());
     }
 
+    TStoredSettings Settings;
     TScratchDir Dir;
 };
 
@@ -44,8 +39,8 @@ struct RenderingCase {
     std::int32_t Mode;
     bool SwapLR;
     bool DisableMPOParallax;
-    std::int32_t PictureWidth, PictureHeight;
-    TRGB Left, Right;
+    TRect Target;
+    TQuadrants Corners;
 };
 
 void PrintTo(const RenderingCase& c, std::ostream* os) { *os << c.Name; }
@@ -56,26 +51,29 @@ TEST_P(Rendering, FillsExactlyTheTargetRectangle)
 {
     const RenderingCase& c = GetParam();
     if (c.Stored)
-        WriteSettings(c.Mode, c.SwapLR, c.DisableMPOParallax);
+        Settings.Store(c.Mode, c.SwapLR, c.DisableMPOParallax);
     const std::wstring Path = Dir / L"pair.mpo";
-    WriteFile(Path, StereoMpo(Red, Blue));
+    WriteFile(Path, StereoMpo(LeftView, RightView));
     const TSxSize Size{120, 80};
     const TPixels Pixels = Request(Path, Size);
     ASSERT_EQ(Pixels.Width, Size.Width);
     ASSERT_EQ(Pixels.Height, Size.Height);
-    const TRect Target = FitPicture(Size.Width, Size.Height, c.PictureWidth, c.PictureHeight);
-    EXPECT_EQ(CheckPicture(Pixels, Target, c.Left, c.Right), "");
+    EXPECT_EQ(CheckPicture(Pixels, c.Target, c.Corners), "");
 }
 
 // From the previews: 40 x 30 views, the right one shifted 10 pixels left.
-constexpr TRGB Anaglyph = {200, 30, 200};  // red of the left, green and blue of the right
+// Side by side they make 60 x 30, as an anaglyph 30 x 30, without the shift
+// 80 x 30; fitted into 120 x 80.
+// The anaglyph's corners: red of the left view, green and blue of the right.
+constexpr TQuadrants AnaglyphCorners = {
+    {200, 30, 200}, {210, 190, 200}, {30, 40, 180}, {120, 60, 110}};
 const RenderingCase RenderingCases[] = {
-    {"NoSettingsKey", false, 0, false, false, 60, 30, Red, Blue},
-    {"Parallel", true, 0, false, false, 60, 30, Red, Blue},
-    {"Cross", true, 1, false, false, 60, 30, Blue, Red},
-    {"AnaglyphHasTheAspectOfOneView", true, 2, false, false, 30, 30, Anaglyph, Anaglyph},
-    {"SwappedViews", true, 0, true, false, 60, 30, Blue, Red},
-    {"WithoutParallaxTheViewsStayWhole", true, 0, false, true, 80, 30, Red, Blue},
+    {"NoSettingsKey", false, 0, false, false, {0, 10, 120, 70}, ParallelCorners},
+    {"Parallel", true, 0, false, false, {0, 10, 120, 70}, ParallelCorners},
+    {"Cross", true, 1, false, false, {0, 10, 120, 70}, CrossCorners},
+    {"AnaglyphHasTheAspectOfOneView", true, 2, false, false, {20, 0, 100, 80}, AnaglyphCorners},
+    {"SwappedViews", true, 0, true, false, {0, 10, 120, 70}, CrossCorners},
+    {"WithoutParallaxTheViewsStayWhole", true, 0, false, true, {0, 17, 120, 62}, ParallelCorners},
 };
 
 INSTANTIATE_TEST_SUITE_P(Handler, Rendering, testing::ValuesIn(RenderingCases),
@@ -84,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Handler, Rendering, testing::ValuesIn(RenderingCases),
 TEST_F(Handler, PictureSmallerThanTheRequestIsEnlarged)
 {
     const std::wstring Path = Dir / L"pair.mpo";
-    WriteFile(Path, StereoMpo(Green, Yellow));
+    WriteFile(Path, StereoMpo(RightView, LeftView));
     const TPixels Pixels = Request(Path, {256, 256});
-    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 64, 256, 192}, Green, Yellow), "");
+    EXPECT_EQ(CheckPicture(Pixels, TRect{0, 64, 256, 192}, CrossCorners), "");
 }
 
 TEST_F(Handler, NameOutsideTheCodePageGetsItsThumbnail)
@@ -98,14 +96,14 @@ TEST_F(Handler, NameOutsideTheCodePageGetsItsThumbnail)
                         nullptr, &Lossy);
     ASSERT_TRUE(Lossy) << "the code page " << GetACP() << " holds every character of the name";
     const std::wstring Path = Dir / Name;
-    WriteFile(Path, StereoMpo(Red, Blue));
-    EXPECT_EQ(CheckPicture(Request(Path, {120, 80}), TRect{0, 10, 120, 70}, Red, Blue), "");
+    WriteFile(Path, StereoMpo(LeftView, RightView));
+    EXPECT_EQ(CheckPicture(Request(Path, {120, 80}), TRect{0, 10, 120, 70}, ParallelCorners), "");
 }
 
 TEST_F(Handler, FileWithoutAPictureGivesABlankBitmap)
 {
     const std::wstring Path = Dir / L"broken.mpo";
-    fixture::Bytes Truncated = StereoMpo(Red, Blue);
+    fixture::Bytes Truncated = StereoMpo(LeftView, RightView);
     Truncated.resize(300);
     for (const fixture::Bytes& Bytes : {fixture::Bytes{}, fixture::Bytes(500, 0x42), Truncated}) {
         WriteFile(Path, Bytes);
@@ -116,7 +114,7 @@ TEST_F(Handler, FileWithoutAPictureGivesABlankBitmap)
 TEST_F(Handler, FileThatCannotBeOpenedRaises)
 {
     const std::wstring Held = Dir / L"held.mpo";
-    WriteFile(Held, StereoMpo(Red, Blue));
+    WriteFile(Held, StereoMpo(LeftView, RightView));
     HANDLE Other = CreateFileW(Held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(Other, INVALID_HANDLE_VALUE);

@@ -2,6 +2,7 @@
 // registry, through its own exports.
 
 #include "DllHarness.h"
+#include "StereoSample.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -21,7 +22,10 @@ namespace {
 const std::wstring Question = L"Extension already registered. Owerwrite?";
 
 // Answers the overwrite question with Button whenever it shows, from a
-// thread of its own, as a user would; remembers that it was asked.
+// thread of its own, as a user would; remembers that it was asked. Any
+// other dialog of the process that still stands after Patience is closed
+// and remembered, so that a question that never shows fails the test
+// instead of hanging it.
 class TQuestionAnswerer {
 public:
     explicit TQuestionAnswerer(int Button)
@@ -36,6 +40,8 @@ public:
     bool Asked() const { return FAsked; }
     bool OfferedYesAndNo() const { return FOfferedYesAndNo; }
     bool Centred() const { return FCentred; }
+    bool ClosedAnotherDialog() const { return FClosedAnother; }
+    static constexpr auto Patience = std::chrono::seconds(20);
 
 private:
     static BOOL CALLBACK FindText(HWND Child, LPARAM Found)
@@ -52,12 +58,16 @@ private:
         GetWindowThreadProcessId(Window, &Process);
         wchar_t Class[32] = {};
         GetClassNameW(Window, Class, 32);
+        if (Process != GetCurrentProcessId() || std::wstring(Class) != L"#32770")
+            return TRUE;
+        auto* Answerer = reinterpret_cast<TQuestionAnswerer*>(Self);
         bool Found = false;
-        if (Process == GetCurrentProcessId() && std::wstring(Class) == L"#32770")
-            EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
+        EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
         if (Found)
-            reinterpret_cast<TQuestionAnswerer*>(Self)->Answer(Window);
-        return !Found;
+            Answerer->Answer(Window);
+        else if (Answerer->FPatienceGone)
+            Answerer->Close(Window);
+        return TRUE;
     }
     void Answer(HWND Box)
     {
@@ -72,9 +82,22 @@ private:
         PostMessageW(Box, WM_COMMAND, MAKEWPARAM(FButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(Box, FButton)));
     }
+    void Close(HWND Box)
+    {
+        FClosedAnother = true;
+        for (const int Button : {IDNO, IDCANCEL, IDOK})
+            if (HWND Control = GetDlgItem(Box, Button)) {
+                PostMessageW(Box, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Control));
+                return;
+            }
+        PostMessageW(Box, WM_CLOSE, 0, 0);
+    }
     void Run()
     {
+        const auto GiveUp = std::chrono::steady_clock::now() + Patience;
         while (!FStop) {
+            FPatienceGone = std::chrono::steady_clock::now() > GiveUp;
             EnumWindows(FindBox, reinterpret_cast<LPARAM>(this));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -85,6 +108,8 @@ private:
     std::atomic<bool> FAsked{false};
     std::atomic<bool> FOfferedYesAndNo{false};
     std::atomic<bool> FCentred{false};
+    std::atomic<bool> FClosedAnother{false};
+    bool FPatienceGone = false;  // the answering thread's own
     std::thread FThread;
 };
 
@@ -125,7 +150,6 @@ protected:
     }
     void TearDown() override
     {
-        ForgetRegistration();
         if (Dll)
             FreeLibrary(Dll);
     }
@@ -136,6 +160,7 @@ protected:
         return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
     }
 
+    TKeptRegistration Registration;
     HMODULE Dll = nullptr;
     TEntry Register = nullptr;
     TEntry Unregister = nullptr;
@@ -160,6 +185,7 @@ TEST_F(LibraryRegistration, WritesExactlyItsEntriesAndTheSameOnASecondRun)
         TQuestionAnswerer Answerer(IDNO);
         ASSERT_EQ(Register(), S_OK);
         EXPECT_FALSE(Answerer.Asked());
+        EXPECT_FALSE(Answerer.ClosedAnotherDialog());
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ClassKey), Class);
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, ProgIDKey), ProgID);
         EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
@@ -209,7 +235,10 @@ TEST_P(ExistingBinding, IsReplacedOnlyByYes)
     const bool Asked = Answerer->Asked();
     const bool OfferedYesAndNo = Answerer->OfferedYesAndNo();
     const bool Centred = Answerer->Centred();
+    const bool ClosedAnother = Answerer->ClosedAnotherDialog();
     Answerer.reset();
+    EXPECT_FALSE(ClosedAnother) << "a dialog other than the overwrite question stood for "
+                                << TQuestionAnswerer::Patience.count() << " s";
     EXPECT_EQ(Asked, c.Asked);
     EXPECT_TRUE(!Asked || OfferedYesAndNo);
     EXPECT_TRUE(!Asked || Centred);
@@ -238,13 +267,13 @@ INSTANTIATE_TEST_SUITE_P(Registration, ExistingBinding, testing::ValuesIn(Bindin
 
 TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
 {
-    wchar_t Temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, Temp);
-    const std::filesystem::path Dir = std::filesystem::path(Temp) / L"Gemellon blank dir";
-    std::filesystem::create_directories(Dir);
-    const std::filesystem::path Copy = Dir / L"Gemellon.dll";
+    const sample::TScratchDir Dir(L"Gemellon blank dir");
+    const std::wstring Copy = Dir / L"Gemellon.dll";
     ASSERT_TRUE(CopyFileW(GemellonPath().c_str(), Copy.c_str(), FALSE));
-    HMODULE Second = LoadLibraryW(Copy.c_str());
+    // Freed before its directory goes, on every path.
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> Loaded(
+        LoadLibraryW(Copy.c_str()), &FreeLibrary);
+    const HMODULE Second = Loaded.get();
     ASSERT_TRUE(Second);
     ASSERT_NE(Second, Dll);
 
@@ -258,8 +287,6 @@ TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
     EXPECT_EQ(lstrcmpiW(Long, ModulePath(Second).c_str()), 0);
 
     EXPECT_EQ(Export(Second, "DllUnregisterServer")(), S_OK);
-    FreeLibrary(Second);
-    std::filesystem::remove_all(Dir);
 }
 
 TEST_F(LibraryRegistration, UnregisteringRemovesOwnEntriesOnly)

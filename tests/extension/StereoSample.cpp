@@ -24,14 +24,31 @@ fixture::Image Solid(int Width, int Height, TRGB Colour)
     return Picture;
 }
 
-bool Near(const std::uint8_t* BGR, TRGB Colour)
+// A 40 x 30 preview. The quadrants meet on the 16-pixel grid of the JPEG
+// blocks, so that every block is of one colour and keeps it.
+fixture::Image Quadrants(const TQuadrants& Colours)
+{
+    constexpr int Width = 40, Height = 30, Split = 16;
+    fixture::Image Picture{Width, Height, 3, {}};
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            const TRGB& Colour = Y < Split ? (X < Split ? Colours.TopLeft : Colours.TopRight)
+                                           : (X < Split ? Colours.BottomLeft : Colours.BottomRight);
+            Picture.Samples.insert(Picture.Samples.end(), Colour.begin(), Colour.end());
+        }
+    return Picture;
+}
+
+bool Near(TRGB Seen, TRGB Colour)
 {
     // JPEG keeps a solid colour within a few steps.
     for (int C = 0; C < 3; ++C)
-        if (std::abs(int(BGR[2 - C]) - int(Colour[C])) > 12)
+        if (std::abs(int(Seen[C]) - int(Colour[C])) > 12)
             return false;
     return true;
 }
+
+const std::wstring SettingsKey = L"Software\\Quillmarsh\\Binocle";
 
 std::string Where(int X, int Y)
 {
@@ -40,9 +57,22 @@ std::string Where(int X, int Y)
     return Text.str();
 }
 
+std::string Named(TRGB Colour)
+{
+    std::ostringstream Text;
+    Text << "RGB(" << int(Colour[0]) << ", " << int(Colour[1]) << ", " << int(Colour[2]) << ")";
+    return Text.str();
+}
+
+TRGB PixelAt(const TPixels& Pixels, int X, int Y)
+{
+    const std::uint8_t* BGR = &Pixels.BGR[(static_cast<std::size_t>(Y) * Pixels.Width + X) * 3];
+    return {BGR[2], BGR[1], BGR[0]};
+}
+
 }  // namespace
 
-fixture::Bytes StereoMpo(TRGB Left, TRGB Right)
+fixture::Bytes StereoMpo(const TQuadrants& Left, const TQuadrants& Right)
 {
     const TRGB Grey = {128, 128, 128};
     fixture::Mpo Mpo;
@@ -50,13 +80,13 @@ fixture::Bytes StereoMpo(TRGB Left, TRGB Right)
     L.Jpeg = fixture::EncodeJpeg(Solid(80, 60, Grey));
     L.Attribute = fixture::AttrRepresentativeDisparity;
     L.Number = 1;
-    L.Preview = fixture::EncodeJpeg(Solid(40, 30, Left));
+    L.Preview = fixture::EncodeJpeg(Quadrants(Left));
     L.UniqueId = "left";
     fixture::MpoImage R;
     R.Jpeg = fixture::EncodeJpeg(Solid(80, 60, Grey));
     R.Attribute = fixture::AttrDisparity;
     R.Number = 2;
-    R.Preview = fixture::EncodeJpeg(Solid(40, 30, Right));
+    R.Preview = fixture::EncodeJpeg(Quadrants(Right));
     R.ParallaxX = fixture::Ratio{-25, 1};
     R.UniqueId = "right";
     Mpo.Images = {L, R};
@@ -72,11 +102,28 @@ void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes)
         throw std::runtime_error("cannot write the sample file");
 }
 
-TScratchDir::TScratchDir()
+TStoredSettings::TStoredSettings()
+    : FRestored(HKEY_CURRENT_USER, SettingsKey,
+                {L"RenderingMode", L"DisableMPOParallax", L"SwapLR"})
+{
+}
+
+void TStoredSettings::Store(std::int32_t Mode, bool SwapLR, bool DisableMPOParallax)
+{
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"RenderingMode",
+                      wintest::Dword(static_cast<std::uint32_t>(Mode)));
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"DisableMPOParallax",
+                      wintest::Dword(DisableMPOParallax));
+    wintest::SetValue(HKEY_CURRENT_USER, SettingsKey, L"SwapLR", wintest::Dword(SwapLR));
+}
+
+void TStoredSettings::RemoveKey() { wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey); }
+
+TScratchDir::TScratchDir(const std::wstring& Name)
 {
     wchar_t Temp[MAX_PATH];
     GetTempPathW(MAX_PATH, Temp);
-    FPath = std::wstring(Temp) + L"gemellon-" + std::to_wstring(GetCurrentProcessId());
+    FPath = std::wstring(Temp) + Name + L"-" + std::to_wstring(GetCurrentProcessId());
     std::filesystem::create_directories(FPath);
 }
 
@@ -113,30 +160,38 @@ TPixels ReadPixels(HBITMAP Bitmap)
     return Pixels;
 }
 
-std::string CheckPicture(const TPixels& Pixels, const TRect& Target, TRGB Left, TRGB Right)
+std::string CheckPicture(const TPixels& Pixels, const TRect& Target, const TQuadrants& Corners)
 {
-    const int Seam = Target.Left + (Target.Right - Target.Left) / 2;
     for (int Y = 0; Y < Pixels.Height; ++Y)
         for (int X = 0; X < Pixels.Width; ++X) {
-            const std::uint8_t* P =
-                &Pixels.BGR[(static_cast<std::size_t>(Y) * Pixels.Width + X) * 3];
+            const TRGB Seen = PixelAt(Pixels, X, Y);
+            const bool White = Seen == TRGB{255, 255, 255};
             const bool Inside =
                 X >= Target.Left && X < Target.Right && Y >= Target.Top && Y < Target.Bottom;
-            if (!Inside) {
-                if (P[0] != 255 || P[1] != 255 || P[2] != 255)
-                    return "margin pixel " + Where(X, Y) + " is not white";
-            } else if (X < Seam - 1 && !Near(P, Left)) {
-                return "pixel " + Where(X, Y) + " lacks the left colour";
-            } else if (X > Seam && !Near(P, Right)) {
-                return "pixel " + Where(X, Y) + " lacks the right colour";
-            }
+            if (Inside == White)
+                return (Inside ? "pixel " : "margin pixel ") + Where(X, Y) + " is " + Named(Seen);
         }
+    if (Target.Right <= Target.Left || Target.Bottom <= Target.Top)
+        return {};
+    const struct {
+        const char* Name;
+        int X, Y;
+        TRGB Expected;
+    } Checks[] = {
+        {"top left", Target.Left, Target.Top, Corners.TopLeft},
+        {"top right", Target.Right - 1, Target.Top, Corners.TopRight},
+        {"bottom left", Target.Left, Target.Bottom - 1, Corners.BottomLeft},
+        {"bottom right", Target.Right - 1, Target.Bottom - 1, Corners.BottomRight},
+    };
+    for (const auto& Check : Checks) {
+        const TRGB Seen = PixelAt(Pixels, Check.X, Check.Y);
+        if (!Near(Seen, Check.Expected))
+            return std::string(Check.Name) + " corner " + Where(Check.X, Check.Y) + " is " +
+                   Named(Seen) + ", not " + Named(Check.Expected);
+    }
     return {};
 }
 
-std::string CheckBlank(const TPixels& Pixels)
-{
-    return CheckPicture(Pixels, TRect{}, TRGB{}, TRGB{});
-}
+std::string CheckBlank(const TPixels& Pixels) { return CheckPicture(Pixels, TRect{}, {}); }
 
 }  // namespace sample
