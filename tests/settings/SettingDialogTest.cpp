@@ -1,4 +1,5 @@
 // The settings program run as a process and driven through its windows.
+#include "RestoredTree.h"
 #include "SettingProgram.h"
 #include "WinTestSupport.h"
 
@@ -36,7 +37,9 @@ std::vector<std::optional<TRegValue>> KeyValues() {
 class SettingDialog : public testing::Test {
 protected:
   void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
-  void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
+
+  // The prefix may hold settings of its own (make thumbnail stores a mode).
+  wintest::TRestoredTree Found{HKEY_CURRENT_USER, Maker};
 };
 
 int ShownMode(const TSettingProgram& Program) {
@@ -178,9 +181,11 @@ struct TExpectedControl {
 
 TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
   // Without a window manager Wine draws the caption bar itself, so the
-  // screenshot shows it.
-  wintest::SetValue(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Decorated",
-                    wintest::String(L"N"));
+  // screenshot shows it. Only the screenshot changes: the frame measures the
+  // same either way.
+  const std::wstring WineX11 = L"Software\\Wine\\X11 Driver";
+  const wintest::TRestoredValues Decoration(HKEY_CURRENT_USER, WineX11, {L"Decorated"});
+  wintest::SetValue(HKEY_CURRENT_USER, WineX11, L"Decorated", wintest::String(L"N"));
   TSettingProgram Program;
   const HWND Dialog = Program.Dialog();
   wintest::WriteWindowPng(wintest::WinePath(SCREENSHOT_DIR "/settings-dialog.png"), Dialog);
