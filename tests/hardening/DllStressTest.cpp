@@ -3,8 +3,10 @@
 // broken and missing files. Good files give a picture, broken ones a blank
 // bitmap, missing ones E_FAIL; handles and private memory stay flat from the
 // first hundred requests to the last, and the library can unload at the end.
+// The registration and the files go again afterwards.
 
 #include "HardeningFiles.h"
+#include "RestoredTree.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,10 @@ namespace {
 constexpr GUID ExtractorClassID = {
     0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
 constexpr wchar_t ThumbnailBinding[] = L".MPO\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+constexpr wchar_t ProgID[] = L"Gemellon.SxExtractImage1";
+constexpr wchar_t ApprovedKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+constexpr wchar_t SettingsKey[] = L"Software\\Quillmarsh\\Binocle";
 
 constexpr int Threads = 8;
 constexpr int RequestsPerThread = 200;
@@ -62,6 +69,13 @@ TUsage Usage()
     u.PrivateBytes = counters.PagefileUsage;
     u.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     return u;
+}
+
+std::wstring ClassText()
+{
+    std::array<wchar_t, 39> text{};
+    StringFromGUID2(ExtractorClassID, text.data(), static_cast<int>(text.size()));
+    return text.data();
 }
 
 using TExport = HRESULT(STDAPICALLTYPE*)();
@@ -152,36 +166,60 @@ std::string Request(const TRequestFile& File)
     return fault;
 }
 
+// The request files, in a folder of their own that goes with them.
+class TRequestFolder {
+public:
+    TRequestFolder() { std::filesystem::create_directories(path); }
+    TRequestFolder(const TRequestFolder&) = delete;
+    TRequestFolder& operator=(const TRequestFolder&) = delete;
+    ~TRequestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / L"gemellon-stress";
+};
+
 class DllStress : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
         // No other binding may make registration ask its question.
         wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ThumbnailBinding);
-        wintest::DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Quillmarsh\\Binocle");
-        HMODULE dll = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
-        ASSERT_NE(dll, nullptr);
-        const TExport registerServer = Export(dll, "DllRegisterServer");
+        wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey);
+        Library = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
+        ASSERT_NE(Library, nullptr);
+        const TExport registerServer = Export(Library, "DllRegisterServer");
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), S_OK);
-        // Held to the end, so that DllCanUnloadNow can be asked after COM let go.
-        Library = dll;
     }
-    static void TearDownTestSuite() { FreeLibrary(Library); }
+    void TearDown() override
+    {
+        if (Library)
+            FreeLibrary(Library);
+    }
 
-    static HMODULE Library;
+    // Held to the end, so that DllCanUnloadNow can be asked after COM let go.
+    HMODULE Library = nullptr;
+
+private:
+    // What registration writes and the test deletes, as the test found it: the
+    // prefix may hold an earlier registration (make thumbnail makes one), another
+    // extractor's binding, stored settings.
+    const wintest::TRestoredTree fileType{HKEY_CLASSES_ROOT, L".MPO"};
+    const wintest::TRestoredTree classKey{HKEY_CLASSES_ROOT, L"CLSID\\" + ClassText()};
+    const wintest::TRestoredTree progID{HKEY_CLASSES_ROOT, ProgID};
+    const wintest::TRestoredValues approved{HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText()}};
+    const wintest::TRestoredTree settings{HKEY_CURRENT_USER, SettingsKey};
 };
-
-HMODULE DllStress::Library = nullptr;
 
 TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
 {
     // Each thread has files of its own: the handler opens a file without
     // sharing, so two threads on one file would fail each other.
-    std::array<wchar_t, MAX_PATH> temp{};
-    GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-    const std::wstring dir = std::wstring(temp.data()) + L"gemellon-stress\\";
-    CreateDirectoryW(dir.c_str(), nullptr);
+    const TRequestFolder folder;
+    const std::wstring dir = folder.path.wstring() + L"\\";
     std::vector<std::vector<TRequestFile>> files(Threads);
     const auto kinds = hardening::RequestSamples();
     for (int t = 0; t < Threads; ++t) {
