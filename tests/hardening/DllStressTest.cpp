@@ -1,9 +1,9 @@
 // Gemellon.dll through its registered class, as the shell uses it: eight
 // apartment threads each make 200 thumbnail requests on their own good,
 // broken and missing files. Good files give a picture, broken ones a blank
-// bitmap, missing ones E_FAIL; handles and private memory stay flat from the
-// first hundred requests to the last, and the library can unload at the end.
-// The registration and the files go again afterwards.
+// bitmap, missing ones E_FAIL; handles, GDI objects and private memory stay
+// flat from the first hundred requests to the last, and the library can
+// unload at the end. The registration and the files go again afterwards.
 
 #include "HardeningFiles.h"
 #include "RestoredTree.h"
@@ -49,17 +49,28 @@ struct TRequestFile {
     TKind Kind;
 };
 
+// Wine counts neither kernel handles nor GDI objects: GetProcessHandleCount
+// and GetGuiResources read 0 there, so both are found out another way.
 struct TUsage {
-    DWORD Handles = 0;         // 0 under Wine, which does not count them
     std::uintptr_t NextHandle = 0;  // the value a new handle gets: the lowest free slot under Wine
     SIZE_T PrivateBytes = 0;   // committed private memory, GDI bitmaps' pixels included
-    DWORD GdiObjects = 0;      // 0 under Wine
+    DWORD GdiObjects = 0;
 };
+
+// Wine finds a GDI object by its index in the handle table alone when the
+// handle's upper half is zero, so asking every index counts the live ones.
+DWORD GdiObjects()
+{
+    DWORD count = 0;
+    for (std::uintptr_t index = 1; index <= 0xFFFF; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
+            ++count;
+    return count;
+}
 
 TUsage Usage()
 {
     TUsage u;
-    GetProcessHandleCount(GetCurrentProcess(), &u.Handles);
     HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     u.NextHandle = reinterpret_cast<std::uintptr_t>(probe);
     CloseHandle(probe);
@@ -67,8 +78,22 @@ TUsage Usage()
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
     u.PrivateBytes = counters.PagefileUsage;
-    u.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    u.GdiObjects = GdiObjects();
     return u;
+}
+
+// The two measures see one more object while one is held.
+TEST(DllStressUsage, SeesAHeldHandleAndGdiObject)
+{
+    const TUsage before = Usage();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    const TUsage holding = Usage();
+    DeleteObject(bitmap);
+    CloseHandle(event);
+    EXPECT_GT(holding.NextHandle, before.NextHandle);
+    EXPECT_EQ(holding.GdiObjects, before.GdiObjects + 1);
+    EXPECT_EQ(Usage().GdiObjects, before.GdiObjects);
 }
 
 std::wstring ClassText()
@@ -261,13 +286,12 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     const TUsage& atEnd = samples[1];
     for (const auto& [when, u] : {std::pair{"after 100 requests a thread", afterFirstHundred},
                                   std::pair{"after 200 requests a thread", atEnd}})
-        std::cout << when << ": " << u.Handles << " handles (next " << u.NextHandle << "), "
-                  << u.PrivateBytes << " private bytes, " << u.GdiObjects << " GDI objects\n";
+        std::cout << when << ": next handle " << u.NextHandle << ", " << u.PrivateBytes
+                  << " private bytes, " << u.GdiObjects << " GDI objects\n";
 
     for (const auto& f : firstFault)
         EXPECT_EQ(f, "");
     EXPECT_EQ(faults.load(), 0);
-    EXPECT_LE(atEnd.Handles, afterFirstHundred.Handles);
     EXPECT_LE(atEnd.NextHandle, afterFirstHundred.NextHandle);
     EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects);
     // Allocator slack, far below what one leaked picture per request would add.
