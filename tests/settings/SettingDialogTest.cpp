@@ -1,7 +1,9 @@
 // The settings program run as a process and driven through its windows.
+#include "Application.h"
 #include "RestoredTree.h"
 #include "SettingProgram.h"
 #include "WinTestSupport.h"
+#include "pSettingForm.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,29 @@ TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
   PostMessageW(Dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(Program.ExitCode(), 0u);
   EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, Maker));
+}
+
+// The dialog built in this process, since a font handle means nothing in
+// another one. The dialog window and the panel draw no text and keep no font
+// (WM_GETFONT answers none): the font shows in the controls that draw text.
+TEST_F(SettingDialog, EveryControlDrawsInTheDialogsFont) {
+  Application.Initialize();
+  Application.CreateForm(SettingForm);
+  const std::vector<HWND> Controls = ChildWindows(SettingForm->Handle);
+  EXPECT_EQ(Controls.size(), 8u);
+  for (const HWND Control : Controls) {
+    if (Control == SettingForm->Panel1->Handle) continue;
+    SCOPED_TRACE(ClassName(Control) + L" " + WindowText(Control));
+    const auto Font = reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0));
+    LOGFONTW Described{};
+    ASSERT_EQ(GetObjectW(Font, sizeof Described, &Described), int{sizeof Described});
+    // "ＭＳ Ｐゴシック", escaped to keep the source ASCII.
+    EXPECT_STREQ(Described.lfFaceName, L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+    EXPECT_EQ(Described.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(Described.lfHeight, -12);
+    EXPECT_EQ(Described.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(Described.lfItalic);
+  }
 }
 
 }  // namespace
