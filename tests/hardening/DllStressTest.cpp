@@ -1,10 +1,12 @@
 // Gemellon.dll through its registered class, as the shell uses it: eight
 // apartment threads each make 200 thumbnail requests on their own good,
 // broken and missing files. Good files give a picture, broken ones a blank
-// bitmap, missing ones E_FAIL; handles and private memory stay flat from the
-// first hundred requests to the last, and the library can unload at the end.
+// bitmap, missing ones E_FAIL; handles, GDI objects and private memory stay
+// flat from the first hundred requests to the last, and the library can
+// unload at the end. The registration and the files go again afterwards.
 
 #include "HardeningFiles.h"
+#include "RestoredTree.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,10 @@ namespace {
 constexpr GUID ExtractorClassID = {
     0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
 constexpr wchar_t ThumbnailBinding[] = L".MPO\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+constexpr wchar_t ProgID[] = L"Gemellon.SxExtractImage1";
+constexpr wchar_t ApprovedKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+constexpr wchar_t SettingsKey[] = L"Software\\Quillmarsh\\Binocle";
 
 constexpr int Threads = 8;
 constexpr int RequestsPerThread = 200;
@@ -42,17 +49,28 @@ struct TRequestFile {
     TKind Kind;
 };
 
+// Wine counts neither kernel handles nor GDI objects: GetProcessHandleCount
+// and GetGuiResources read 0 there, so both are found out another way.
 struct TUsage {
-    DWORD Handles = 0;         // 0 under Wine, which does not count them
     std::uintptr_t NextHandle = 0;  // the value a new handle gets: the lowest free slot under Wine
     SIZE_T PrivateBytes = 0;   // committed private memory, GDI bitmaps' pixels included
-    DWORD GdiObjects = 0;      // 0 under Wine
+    DWORD GdiObjects = 0;
 };
+
+// Wine finds a GDI object by its index in the handle table alone when the
+// handle's upper half is zero, so asking every index counts the live ones.
+DWORD GdiObjects()
+{
+    DWORD count = 0;
+    for (std::uintptr_t index = 1; index <= 0xFFFF; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
+            ++count;
+    return count;
+}
 
 TUsage Usage()
 {
     TUsage u;
-    GetProcessHandleCount(GetCurrentProcess(), &u.Handles);
     HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     u.NextHandle = reinterpret_cast<std::uintptr_t>(probe);
     CloseHandle(probe);
@@ -60,8 +78,29 @@ TUsage Usage()
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
     u.PrivateBytes = counters.PagefileUsage;
-    u.GdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    u.GdiObjects = GdiObjects();
     return u;
+}
+
+// The two measures see one more object while one is held.
+TEST(DllStressUsage, SeesAHeldHandleAndGdiObject)
+{
+    const TUsage before = Usage();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    const TUsage holding = Usage();
+    DeleteObject(bitmap);
+    CloseHandle(event);
+    EXPECT_GT(holding.NextHandle, before.NextHandle);
+    EXPECT_EQ(holding.GdiObjects, before.GdiObjects + 1);
+    EXPECT_EQ(Usage().GdiObjects, before.GdiObjects);
+}
+
+std::wstring ClassText()
+{
+    std::array<wchar_t, 39> text{};
+    StringFromGUID2(ExtractorClassID, text.data(), static_cast<int>(text.size()));
+    return text.data();
 }
 
 using TExport = HRESULT(STDAPICALLTYPE*)();
@@ -152,36 +191,60 @@ std::string Request(const TRequestFile& File)
     return fault;
 }
 
+// The request files, in a folder of their own that goes with them.
+class TRequestFolder {
+public:
+    TRequestFolder() { std::filesystem::create_directories(path); }
+    TRequestFolder(const TRequestFolder&) = delete;
+    TRequestFolder& operator=(const TRequestFolder&) = delete;
+    ~TRequestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / L"gemellon-stress";
+};
+
 class DllStress : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
         // No other binding may make registration ask its question.
         wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ThumbnailBinding);
-        wintest::DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Quillmarsh\\Binocle");
-        HMODULE dll = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
-        ASSERT_NE(dll, nullptr);
-        const TExport registerServer = Export(dll, "DllRegisterServer");
+        wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey);
+        Library = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
+        ASSERT_NE(Library, nullptr);
+        const TExport registerServer = Export(Library, "DllRegisterServer");
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), S_OK);
-        // Held to the end, so that DllCanUnloadNow can be asked after COM let go.
-        Library = dll;
     }
-    static void TearDownTestSuite() { FreeLibrary(Library); }
+    void TearDown() override
+    {
+        if (Library)
+            FreeLibrary(Library);
+    }
 
-    static HMODULE Library;
+    // Held to the end, so that DllCanUnloadNow can be asked after COM let go.
+    HMODULE Library = nullptr;
+
+private:
+    // What registration writes and the test deletes, as the test found it: the
+    // prefix may hold an earlier registration (make thumbnail makes one), another
+    // extractor's binding, stored settings.
+    const wintest::TRestoredTree fileType{HKEY_CLASSES_ROOT, L".MPO"};
+    const wintest::TRestoredTree classKey{HKEY_CLASSES_ROOT, L"CLSID\\" + ClassText()};
+    const wintest::TRestoredTree progID{HKEY_CLASSES_ROOT, ProgID};
+    const wintest::TRestoredValues approved{HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText()}};
+    const wintest::TRestoredTree settings{HKEY_CURRENT_USER, SettingsKey};
 };
-
-HMODULE DllStress::Library = nullptr;
 
 TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
 {
     // Each thread has files of its own: the handler opens a file without
     // sharing, so two threads on one file would fail each other.
-    std::array<wchar_t, MAX_PATH> temp{};
-    GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-    const std::wstring dir = std::wstring(temp.data()) + L"gemellon-stress\\";
-    CreateDirectoryW(dir.c_str(), nullptr);
+    const TRequestFolder folder;
+    const std::wstring dir = folder.path.wstring() + L"\\";
     std::vector<std::vector<TRequestFile>> files(Threads);
     const auto kinds = hardening::RequestSamples();
     for (int t = 0; t < Threads; ++t) {
@@ -223,13 +286,12 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     const TUsage& atEnd = samples[1];
     for (const auto& [when, u] : {std::pair{"after 100 requests a thread", afterFirstHundred},
                                   std::pair{"after 200 requests a thread", atEnd}})
-        std::cout << when << ": " << u.Handles << " handles (next " << u.NextHandle << "), "
-                  << u.PrivateBytes << " private bytes, " << u.GdiObjects << " GDI objects\n";
+        std::cout << when << ": next handle " << u.NextHandle << ", " << u.PrivateBytes
+                  << " private bytes, " << u.GdiObjects << " GDI objects\n";
 
     for (const auto& f : firstFault)
         EXPECT_EQ(f, "");
     EXPECT_EQ(faults.load(), 0);
-    EXPECT_LE(atEnd.Handles, afterFirstHundred.Handles);
     EXPECT_LE(atEnd.NextHandle, afterFirstHundred.NextHandle);
     EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects);
     // Allocator slack, far below what one leaked picture per request would add.

@@ -1,6 +1,9 @@
 // The settings program run as a process and driven through its windows.
+#include "Application.h"
+#include "RestoredTree.h"
 #include "SettingProgram.h"
 #include "WinTestSupport.h"
+#include "pSettingForm.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,9 @@ std::vector<std::optional<TRegValue>> KeyValues() {
 class SettingDialog : public testing::Test {
 protected:
   void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
-  void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
+
+  // The prefix may hold settings of its own (make thumbnail stores a mode).
+  wintest::TRestoredTree Found{HKEY_CURRENT_USER, Maker};
 };
 
 int ShownMode(const TSettingProgram& Program) {
@@ -178,9 +183,11 @@ struct TExpectedControl {
 
 TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
   // Without a window manager Wine draws the caption bar itself, so the
-  // screenshot shows it.
-  wintest::SetValue(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Decorated",
-                    wintest::String(L"N"));
+  // screenshot shows it. Only the screenshot changes: the frame measures the
+  // same either way.
+  const std::wstring WineX11 = L"Software\\Wine\\X11 Driver";
+  const wintest::TRestoredValues Decoration(HKEY_CURRENT_USER, WineX11, {L"Decorated"});
+  wintest::SetValue(HKEY_CURRENT_USER, WineX11, L"Decorated", wintest::String(L"N"));
   TSettingProgram Program;
   const HWND Dialog = Program.Dialog();
   wintest::WriteWindowPng(wintest::WinePath(SCREENSHOT_DIR "/settings-dialog.png"), Dialog);
@@ -259,6 +266,29 @@ TEST_F(SettingDialog, ShowsTheDescribedWindowAndControls) {
   PostMessageW(Dialog, WM_CLOSE, 0, 0);
   EXPECT_EQ(Program.ExitCode(), 0u);
   EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, Maker));
+}
+
+// The dialog built in this process, since a font handle means nothing in
+// another one. The dialog window and the panel draw no text and keep no font
+// (WM_GETFONT answers none): the font shows in the controls that draw text.
+TEST_F(SettingDialog, EveryControlDrawsInTheDialogsFont) {
+  Application.Initialize();
+  Application.CreateForm(SettingForm);
+  const std::vector<HWND> Controls = ChildWindows(SettingForm->Handle);
+  EXPECT_EQ(Controls.size(), 8u);
+  for (const HWND Control : Controls) {
+    if (Control == SettingForm->Panel1->Handle) continue;
+    SCOPED_TRACE(ClassName(Control) + L" " + WindowText(Control));
+    const auto Font = reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0));
+    LOGFONTW Described{};
+    ASSERT_EQ(GetObjectW(Font, sizeof Described, &Described), int{sizeof Described});
+    // "ＭＳ Ｐゴシック", escaped to keep the source ASCII.
+    EXPECT_STREQ(Described.lfFaceName, L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+    EXPECT_EQ(Described.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(Described.lfHeight, -12);
+    EXPECT_EQ(Described.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(Described.lfItalic);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ BOOL CALLBACK CollectChild(HWND Window, LPARAM Param) {
 
 }  // namespace
 
+std::vector<HWND> ChildWindows(HWND Parent) {
+  std::vector<HWND> Children;
+  EnumChildWindows(Parent, CollectChild, reinterpret_cast<LPARAM>(&Children));
+  return Children;
+}
+
 std::wstring WindowText(HWND Window) {
   wchar_t Text[256] = {};
   GetWindowTextW(Window, Text, 256);
@@ -103,9 +109,7 @@ std::vector<HWND> TSettingProgram::TopLevelWindows() const {
 }
 
 HWND TSettingProgram::Control(const std::wstring& Class, const wchar_t* Text) const {
-  std::vector<HWND> Children;
-  EnumChildWindows(DialogWindow, CollectChild, reinterpret_cast<LPARAM>(&Children));
-  for (const HWND Child : Children)
+  for (const HWND Child : ChildWindows(DialogWindow))
     if (_wcsicmp(ClassName(Child).c_str(), Class.c_str()) == 0 &&
         (Text == nullptr || WindowText(Child) == Text))
       return Child;

@@ -34,6 +34,8 @@ private:
   HWND DialogWindow = nullptr;
 };
 
+// Every descendant of the window, in the order of EnumChildWindows.
+std::vector<HWND> ChildWindows(HWND Parent);
 std::wstring WindowText(HWND Window);
 std::wstring ClassName(HWND Window);
 // The window's rectangle in its parent's client coordinates.

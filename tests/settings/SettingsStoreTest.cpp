@@ -1,4 +1,5 @@
 // The settings store against the real registry of the test prefix.
+#include "RestoredTree.h"
 #include "SettingsStore.h"
 #include "WinTestSupport.h"
 
@@ -35,7 +36,9 @@ std::optional<TRegValue> Stored(const std::wstring& Name) {
 class SettingsStore : public testing::Test {
 protected:
   void SetUp() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
-  void TearDown() override { wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker); }
+
+  // The prefix may hold settings of its own (make thumbnail stores a mode).
+  wintest::TRestoredTree Found{HKEY_CURRENT_USER, Maker};
 };
 
 struct TReadCase {
