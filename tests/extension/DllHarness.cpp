@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
 
 namespace harness {
 
@@ -24,46 +22,6 @@ void ForgetRegistration()
 
 namespace {
 
-using TKey = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)>;
-
-void ReadInto(HKEY Root, const std::wstring& Path, const std::wstring& Name, TRawTree& Tree)
-{
-    HKEY Handle;
-    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Handle) != ERROR_SUCCESS)
-        return;
-    const TKey Key(Handle, &RegCloseKey);
-    DWORD SubKeys = 0, MaxSubKey = 0, Values = 0, MaxValueName = 0, MaxData = 0;
-    if (RegQueryInfoKeyW(Handle, nullptr, nullptr, nullptr, &SubKeys, &MaxSubKey, nullptr, &Values,
-                         &MaxValueName, &MaxData, nullptr, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("ReadRawTree: cannot read a key");
-    auto& Read = Tree[Name];
-    for (DWORD I = 0; I < Values; ++I) {
-        std::wstring ValueName(MaxValueName + 1, L'\0');
-        DWORD NameLength = MaxValueName + 1;
-        wintest::TRegValue Value;
-        Value.Data.resize(MaxData);
-        DWORD DataSize = MaxData;
-        if (RegEnumValueW(Handle, I, ValueName.data(), &NameLength, nullptr, &Value.Type,
-                          Value.Data.data(), &DataSize) != ERROR_SUCCESS)
-            throw std::runtime_error("ReadRawTree: cannot read a value");
-        ValueName.resize(NameLength);
-        Value.Data.resize(DataSize);
-        Read[ValueName] = std::move(Value);
-    }
-    std::vector<std::wstring> Names;
-    for (DWORD I = 0; I < SubKeys; ++I) {
-        std::wstring SubKey(MaxSubKey + 1, L'\0');
-        DWORD Length = MaxSubKey + 1;
-        if (RegEnumKeyExW(Handle, I, SubKey.data(), &Length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            throw std::runtime_error("ReadRawTree: cannot read a subkey");
-        SubKey.resize(Length);
-        Names.push_back(SubKey);
-    }
-    for (const auto& SubKey : Names)
-        ReadInto(Root, Path + L"\\" + SubKey, Name.empty() ? SubKey : Name + L"\\" + SubKey, Tree);
-}
-
 std::wstring Text(const wintest::TRegValue& Value)
 {
     if (Value.Type != REG_SZ)
@@ -74,56 +32,23 @@ std::wstring Text(const wintest::TRegValue& Value)
     return Text;
 }
 
-void CreateKey(HKEY Root, const std::wstring& Path)
+void Flatten(const wintest::TKeyTree& Key, const std::wstring& Name, TTree& Tree)
 {
-    HKEY Handle;
-    if (RegCreateKeyExW(Root, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &Handle, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("CreateKey failed");
-    RegCloseKey(Handle);
+    TValues& Texts = Tree[Name];
+    for (const auto& [ValueName, Value] : Key.Values)
+        Texts[ValueName] = Text(Value);
+    for (const wintest::TKeyTree& Sub : Key.Keys)
+        Flatten(Sub, Name.empty() ? Sub.Name : Name + L"\\" + Sub.Name, Tree);
 }
 
 }  // namespace
 
-TRawTree ReadRawTree(HKEY Root, const std::wstring& Path)
-{
-    TRawTree Tree;
-    ReadInto(Root, Path, L"", Tree);
-    return Tree;
-}
-
 TTree ReadTree(HKEY Root, const std::wstring& Path)
 {
     TTree Tree;
-    for (const auto& [Name, Values] : ReadRawTree(Root, Path)) {
-        TValues& Texts = Tree[Name];
-        for (const auto& [ValueName, Value] : Values)
-            Texts[ValueName] = Text(Value);
-    }
+    if (wintest::KeyExists(Root, Path))
+        Flatten(wintest::ReadKeyTree(Root, Path), L"", Tree);
     return Tree;
-}
-
-TKeptRegistration::TKeptRegistration() : FApproved(HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText})
-{
-    for (const std::wstring& Path : {ClassKey, ProgIDKey, std::wstring(L".MPO")})
-        FKeys.push_back({Path, ReadRawTree(HKEY_CLASSES_ROOT, Path)});
-}
-
-TKeptRegistration::~TKeptRegistration()
-{
-    try {
-        for (const TKeptKey& Kept : FKeys) {
-            wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, Kept.Path);
-            for (const auto& [Name, Values] : Kept.Tree) {
-                const std::wstring Path = Name.empty() ? Kept.Path : Kept.Path + L"\\" + Name;
-                CreateKey(HKEY_CLASSES_ROOT, Path);
-                for (const auto& [ValueName, Value] : Values)
-                    wintest::SetValue(HKEY_CLASSES_ROOT, Path, ValueName, Value);
-            }
-        }
-    } catch (const std::exception&) {
-        // A destructor cannot fail the test; the next set-up starts afresh.
-    }
 }
 
 }  // namespace harness

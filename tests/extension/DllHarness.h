@@ -2,13 +2,13 @@
 // What the tests of the built library share: where it is, its class and the
 // registry entries it owns.
 
+#include "RestoredTree.h"
 #include "WinTestSupport.h"
 
 #include <windows.h>
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace harness {
 
@@ -32,27 +32,15 @@ void ForgetRegistration();
 using TValues = std::map<std::wstring, std::wstring>;
 using TTree = std::map<std::wstring, TValues>;
 TTree ReadTree(HKEY Root, const std::wstring& Path);
-// The same with every value as it is stored.
-using TRawTree = std::map<std::wstring, std::map<std::wstring, wintest::TRegValue>>;
-TRawTree ReadRawTree(HKEY Root, const std::wstring& Path);
 
 // Puts back, when it goes, every entry that registration writes and the
 // whole ".MPO" key as they were when it was made, so that a test leaves the
 // prefix's registration (that of make thumbnail, say) as it found it.
-class TKeptRegistration {
-public:
-    TKeptRegistration();
-    ~TKeptRegistration();
-    TKeptRegistration(const TKeptRegistration&) = delete;
-    TKeptRegistration& operator=(const TKeptRegistration&) = delete;
-
-private:
-    struct TKeptKey {
-        std::wstring Path;
-        TRawTree Tree;  // empty when the key was absent
-    };
-    std::vector<TKeptKey> FKeys;
-    wintest::TRestoredValues FApproved;
+struct TKeptRegistration {
+    const wintest::TRestoredTree FileType{HKEY_CLASSES_ROOT, L".MPO"};
+    const wintest::TRestoredTree Class{HKEY_CLASSES_ROOT, ClassKey};
+    const wintest::TRestoredTree ProgID{HKEY_CLASSES_ROOT, ProgIDKey};
+    const wintest::TRestoredValues Approved{HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText}};
 };
 
 }  // namespace harness

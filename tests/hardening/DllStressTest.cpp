@@ -5,6 +5,7 @@
 // flat from the first hundred requests to the last, and the library can
 // unload at the end. The registration and the files go again afterwards.
 
+#include "DllHarness.h"
 #include "HardeningFiles.h"
 #include "RestoredTree.h"
 #include "WinTestSupport.h"
@@ -32,10 +33,6 @@ namespace {
 
 constexpr GUID ExtractorClassID = {
     0x15405CA8, 0x33C5, 0x4838, {0x93, 0xC4, 0x13, 0x39, 0xB3, 0x4F, 0x46, 0x0D}};
-constexpr wchar_t ThumbnailBinding[] = L".MPO\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
-constexpr wchar_t ProgID[] = L"Gemellon.SxExtractImage1";
-constexpr wchar_t ApprovedKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
 constexpr wchar_t SettingsKey[] = L"Software\\Quillmarsh\\Binocle";
 
 constexpr int Threads = 8;
@@ -94,13 +91,6 @@ TEST(DllStressUsage, SeesAHeldHandleAndGdiObject)
     EXPECT_GT(holding.NextHandle, before.NextHandle);
     EXPECT_EQ(holding.GdiObjects, before.GdiObjects + 1);
     EXPECT_EQ(Usage().GdiObjects, before.GdiObjects);
-}
-
-std::wstring ClassText()
-{
-    std::array<wchar_t, 39> text{};
-    StringFromGUID2(ExtractorClassID, text.data(), static_cast<int>(text.size()));
-    return text.data();
 }
 
 using TExport = HRESULT(STDAPICALLTYPE*)();
@@ -211,9 +201,9 @@ protected:
     void SetUp() override
     {
         // No other binding may make registration ask its question.
-        wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ThumbnailBinding);
+        wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, harness::BindingKey);
         wintest::DeleteKeyTree(HKEY_CURRENT_USER, SettingsKey);
-        Library = LoadLibraryW(wintest::WinePath(GEMELLON_DLL).c_str());
+        Library = LoadLibraryW(harness::GemellonPath().c_str());
         ASSERT_NE(Library, nullptr);
         const TExport registerServer = Export(Library, "DllRegisterServer");
         ASSERT_NE(registerServer, nullptr);
@@ -232,10 +222,7 @@ private:
     // What registration writes and the test deletes, as the test found it: the
     // prefix may hold an earlier registration (make thumbnail makes one), another
     // extractor's binding, stored settings.
-    const wintest::TRestoredTree fileType{HKEY_CLASSES_ROOT, L".MPO"};
-    const wintest::TRestoredTree classKey{HKEY_CLASSES_ROOT, L"CLSID\\" + ClassText()};
-    const wintest::TRestoredTree progID{HKEY_CLASSES_ROOT, ProgID};
-    const wintest::TRestoredValues approved{HKEY_LOCAL_MACHINE, ApprovedKey, {ClassText()}};
+    const harness::TKeptRegistration registration;
     const wintest::TRestoredTree settings{HKEY_CURRENT_USER, SettingsKey};
 };
 

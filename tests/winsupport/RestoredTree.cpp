@@ -13,7 +13,7 @@ struct TKeyCloser {
 };
 using TOpenKey = std::unique_ptr<std::remove_pointer_t<HKEY>, TKeyCloser>;
 
-TRestoredTree::TNode ReadNode(HKEY Root, const std::wstring& Path, std::wstring Name) {
+TKeyTree ReadNode(HKEY Root, const std::wstring& Path, std::wstring Name) {
   HKEY Handle = nullptr;
   if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Handle) != ERROR_SUCCESS)
     throw std::runtime_error("cannot open a registry key to keep it");
@@ -24,7 +24,7 @@ TRestoredTree::TNode ReadNode(HKEY Root, const std::wstring& Path, std::wstring 
     throw std::runtime_error("cannot read a registry key to keep it");
   // The longest names without their terminating zero.
   std::vector<wchar_t> Buffer(std::max(KeyNameLength, ValueNameLength) + 1);
-  TRestoredTree::TNode Node{std::move(Name), {}, {}};
+  TKeyTree Node{std::move(Name), {}, {}};
   for (DWORD I = 0; I < Values; ++I) {
     DWORD Length = static_cast<DWORD>(Buffer.size());
     if (RegEnumValueW(Handle, I, Buffer.data(), &Length, nullptr, nullptr, nullptr, nullptr) !=
@@ -46,7 +46,7 @@ TRestoredTree::TNode ReadNode(HKEY Root, const std::wstring& Path, std::wstring 
   return Node;
 }
 
-void WriteNode(HKEY Root, const std::wstring& Path, const TRestoredTree::TNode& Node) {
+void WriteNode(HKEY Root, const std::wstring& Path, const TKeyTree& Node) {
   // Made first: a key may hold no value.
   HKEY Handle = nullptr;
   if (RegCreateKeyExW(Root, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
@@ -54,15 +54,17 @@ void WriteNode(HKEY Root, const std::wstring& Path, const TRestoredTree::TNode& 
     throw std::runtime_error("cannot make a registry key again");
   const TOpenKey Key(Handle);
   for (const auto& [Name, Value] : Node.Values) SetValue(Root, Path, Name, Value);
-  for (const TRestoredTree::TNode& Sub : Node.Keys) WriteNode(Root, Path + L"\\" + Sub.Name, Sub);
+  for (const TKeyTree& Sub : Node.Keys) WriteNode(Root, Path + L"\\" + Sub.Name, Sub);
 }
 
 }  // namespace
 
+TKeyTree ReadKeyTree(HKEY Root, const std::wstring& Path) { return ReadNode(Root, Path, L""); }
+
 TRestoredTree::TRestoredTree(HKEY Root, std::wstring Path)
     : FRoot(Root),
       FPath(std::move(Path)),
-      FTree(KeyExists(FRoot, FPath) ? std::optional(ReadNode(FRoot, FPath, L"")) : std::nullopt),
+      FTree(KeyExists(FRoot, FPath) ? std::optional(ReadKeyTree(FRoot, FPath)) : std::nullopt),
       FMissingKeys(FRoot, FPath, {}) {}
 
 TRestoredTree::~TRestoredTree() {

@@ -10,6 +10,15 @@
 
 namespace wintest {
 
+// A key with its values and subkeys, as they are stored.
+struct TKeyTree {
+  std::wstring Name;
+  std::vector<std::pair<std::wstring, TRegValue>> Values;
+  std::vector<TKeyTree> Keys;
+};
+// Throws std::runtime_error when the key cannot be read (a missing one too).
+TKeyTree ReadKeyTree(HKEY Root, const std::wstring& Path);
+
 // Reads the key's tree when it is made; when it goes, whatever the key then
 // holds is replaced by that tree, or, for a key that did not exist, removed
 // with every parent key that did not exist either. For tests that delete or
@@ -21,16 +30,10 @@ public:
   TRestoredTree& operator=(const TRestoredTree&) = delete;
   ~TRestoredTree();
 
-  struct TNode {
-    std::wstring Name;
-    std::vector<std::pair<std::wstring, TRegValue>> Values;
-    std::vector<TNode> Keys;
-  };
-
 private:
   HKEY FRoot;
   std::wstring FPath;
-  std::optional<TNode> FTree;  // empty: the key did not exist
+  std::optional<TKeyTree> FTree;  // empty: the key did not exist
   TRestoredValues FMissingKeys;  // names no value; removes keys that were missing
 };
 
