@@ -16,6 +16,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <numeric>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -51,7 +52,9 @@ void BM_ComposeNoPreview(benchmark::State& State) { RunCompose(State, false, tru
 void BM_ComposeFull(benchmark::State& State) { RunCompose(State, true, false); }
 
 // The lower bound: libjpeg alone decodes the two previews from memory into a
-// buffer made beforehand, with its default settings.
+// buffer made beforehand, with its default settings, and each preview's pixels
+// are read once, as any use reads them: rows that the decoder stored past the
+// cache cost here what they cost a draw.
 struct TPlainDecoder {
     jpeg_decompress_struct Info;
     jpeg_error_mgr Error;
@@ -95,8 +98,9 @@ void BM_PreviewBaseline(benchmark::State& State)
             jpeg_destroy_decompress(&d.Info);
             if (!ok)
                 throw std::runtime_error("libjpeg rejected a bench preview");
+            benchmark::DoNotOptimize(
+                std::accumulate(pixels.begin(), pixels.end(), std::uint32_t{0}));
         }
-        benchmark::DoNotOptimize(pixels.data());
     };
     for (auto _ : State)
         decodeBoth();
