@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include <jpeglib.h>
 // jpeglib.h needs <cstdio> first; jerror.h needs jpeglib.h.
@@ -253,26 +252,17 @@ void TJPEGImage::DecodeRows(const TRowSink& Sink) const
     if (info.out_color_space != JCS_RGB && info.out_color_space != JCS_GRAYSCALE)
         throw EJPEG("Unsupported JPEG colour space");
 
-    // Colour comes out of libjpeg blue-green-red, as the rows are handed on.
-    const bool grey = info.out_color_space == JCS_GRAYSCALE;
-    if (!grey)
-        info.out_color_space = JCS_EXT_BGR;
+    // Colour and grey come out of libjpeg blue-green-red, as the rows are handed on.
+    info.out_color_space = JCS_EXT_BGR;
     JSAMPARRAY row = nullptr;
     decoder.Check(GuardedStart(&decoder.State(), &row));
-    std::vector<std::uint8_t> bgr(grey ? static_cast<std::size_t>(FWidth) * 3 : 0);
     while (info.output_scanline < info.output_height) {
         const auto y = static_cast<std::int32_t>(info.output_scanline);
         JDIMENSION lines = 0;
         decoder.Check(GuardedReadScanline(&decoder.State(), row, &lines));
         if (lines != 1)
             throw EJPEG("JPEG decoding made no progress");
-        if (!grey) {
-            Sink(y, row[0]);
-            continue;
-        }
-        for (std::size_t x = 0; x < static_cast<std::size_t>(FWidth); ++x)
-            bgr[x * 3] = bgr[x * 3 + 1] = bgr[x * 3 + 2] = row[0][x];
-        Sink(y, bgr.data());
+        Sink(y, row[0]);
     }
     decoder.Check(GuardedFinish(&decoder.State()));
 }
