@@ -16,6 +16,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
+#include <numeric>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -50,8 +52,13 @@ void BM_ComposePreview(benchmark::State& State) { RunCompose(State, true, true);
 void BM_ComposeNoPreview(benchmark::State& State) { RunCompose(State, false, true); }
 void BM_ComposeFull(benchmark::State& State) { RunCompose(State, true, false); }
 
-// The lower bound: libjpeg alone decodes the two previews from memory into a
-// buffer made beforehand, with its default settings.
+// The lower bound: libjpeg alone decodes the two previews from memory, with its
+// default settings, into a buffer made beforehand, and each preview's pixels
+// are read once, as any use reads them. libjpeg-turbo writes a row that starts
+// on a 16-byte boundary past the cache, to be read back from memory; the buffer
+// starts 8 bytes past a 32-byte boundary, as the reader's row does, so that no
+// row of 160 pixels pays that and the time does not hang on where the heap put
+// the buffer.
 struct TPlainDecoder {
     jpeg_decompress_struct Info;
     jpeg_error_mgr Error;
@@ -83,7 +90,12 @@ void BM_PreviewBaseline(benchmark::State& State)
 {
     const TBenchFile& file = BenchFile(static_cast<int>(State.range(0)),
                                        static_cast<int>(State.range(1)), true);
-    std::vector<std::uint8_t> pixels(std::size_t{PreviewWidth} * PreviewHeight * 3);
+    const std::size_t bytes = std::size_t{PreviewWidth} * PreviewHeight * 3;
+    std::vector<std::uint8_t> block(bytes + 40);
+    void* start = block.data();
+    std::size_t space = block.size();
+    std::uint8_t* const pixels =
+        static_cast<std::uint8_t*>(std::align(32, bytes + 8, start, space)) + 8;
     auto decodeBoth = [&] {
         for (const TBenchBytes* jpeg : {&file.LeftPreview, &file.RightPreview}) {
             TPlainDecoder d;
@@ -91,12 +103,13 @@ void BM_PreviewBaseline(benchmark::State& State)
             d.Error.error_exit = PlainErrorExit;
             d.Info.client_data = &d;
             jpeg_create_decompress(&d.Info);
-            const bool ok = PlainDecode(&d, jpeg, pixels.data());
+            const bool ok = PlainDecode(&d, jpeg, pixels);
             jpeg_destroy_decompress(&d.Info);
             if (!ok)
                 throw std::runtime_error("libjpeg rejected a bench preview");
+            benchmark::DoNotOptimize(
+                std::accumulate(pixels, pixels + bytes, std::uint32_t{0}));
         }
-        benchmark::DoNotOptimize(pixels.data());
     };
     for (auto _ : State)
         decodeBoth();

@@ -129,22 +129,19 @@ bool GuardedReadHeader(TDecoderState* State)
     return true;
 }
 
-bool GuardedStart(TDecoderState* State, JSAMPARRAY* Row)
+bool GuardedStart(TDecoderState* State)
 {
     if (setjmp(State->Jump))
         return false;
     jpeg_start_decompress(&State->Info);
-    *Row = (*State->Info.mem->alloc_sarray)(
-        reinterpret_cast<j_common_ptr>(&State->Info), JPOOL_IMAGE,
-        State->Info.output_width * State->Info.output_components, 1);
     return true;
 }
 
-bool GuardedReadScanline(TDecoderState* State, JSAMPARRAY Row, JDIMENSION* Lines)
+bool GuardedReadScanline(TDecoderState* State, JSAMPROW Row, JDIMENSION* Lines)
 {
     if (setjmp(State->Jump))
         return false;
-    *Lines = jpeg_read_scanlines(&State->Info, Row, 1);
+    *Lines = jpeg_read_scanlines(&State->Info, &Row, 1);
     return true;
 }
 
@@ -219,6 +216,21 @@ bool EndsAt(TStream& Stream, std::int64_t Position)
     return Stream.Read(&last, 1) == 1;
 }
 
+// Room for one output row of Bytes in Block, which it sizes. libjpeg-turbo's
+// SIMD colour conversion writes a row that starts on a 16-byte boundary with
+// non-temporal stores, past the cache, and the sink would read it back from
+// memory right after; a row 8 bytes past a 32-byte boundary takes the
+// conversion's unaligned path, whose stores go through the cache.
+JSAMPROW CachedRow(std::vector<JSAMPLE>& Block, std::size_t Bytes)
+{
+    constexpr std::size_t alignment = 32;
+    constexpr std::size_t skew = 8;
+    Block.resize(Bytes + alignment + skew);
+    void* start = Block.data();
+    std::size_t space = Block.size();
+    return static_cast<JSAMPROW>(std::align(alignment, Bytes + skew, start, space)) + skew;
+}
+
 }  // namespace
 
 void TJPEGImage::LoadFromStream(TStream& Stream, std::int64_t Position)
@@ -264,26 +276,18 @@ void TJPEGImage::DecodeRows(const TRowSink& Sink) const
     if (info.out_color_space != JCS_RGB && info.out_color_space != JCS_GRAYSCALE)
         throw EJPEG("Unsupported JPEG colour space");
 
-    // Colour comes out of libjpeg blue-green-red, as the rows are handed on.
-    const bool grey = info.out_color_space == JCS_GRAYSCALE;
-    if (!grey)
-        info.out_color_space = JCS_EXT_BGR;
-    JSAMPARRAY row = nullptr;
-    decoder.Check(GuardedStart(&decoder.State(), &row));
-    std::vector<std::uint8_t> bgr(grey ? static_cast<std::size_t>(FWidth) * 3 : 0);
+    // Colour and grey come out of libjpeg blue-green-red, as the rows are handed on.
+    info.out_color_space = JCS_EXT_BGR;
+    decoder.Check(GuardedStart(&decoder.State()));
+    std::vector<JSAMPLE> rowBlock;
+    const JSAMPROW row = CachedRow(rowBlock, static_cast<std::size_t>(FWidth) * 3);
     while (info.output_scanline < info.output_height) {
         const auto y = static_cast<std::int32_t>(info.output_scanline);
         JDIMENSION lines = 0;
         decoder.Check(GuardedReadScanline(&decoder.State(), row, &lines));
         if (lines != 1)
             throw EJPEG("JPEG decoding made no progress");
-        if (!grey) {
-            Sink(y, row[0]);
-            continue;
-        }
-        for (std::size_t x = 0; x < static_cast<std::size_t>(FWidth); ++x)
-            bgr[x * 3] = bgr[x * 3 + 1] = bgr[x * 3 + 2] = row[0][x];
-        Sink(y, bgr.data());
+        Sink(y, row);
     }
     decoder.Check(GuardedFinish(&decoder.State()));
 }
