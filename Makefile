@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps native sanitize windows test test-native test-sanitize test-windows thumbnail clean \
-        fuzz-build fuzz test-fuzz bench-build bench test-bench
+        fuzz-build fuzz test-fuzz bench-build bench test-bench format
 
 all: native windows
 
@@ -64,6 +64,11 @@ test: test-native test-sanitize test-windows test-fuzz test-bench
 # One thumbnail through the registered library; MPO=, SIZE=, MODE=, OUT= choose.
 thumbnail: windows
 	MPO="$(MPO)" SIZE="$(SIZE)" MODE="$(MODE)" OUT="$(OUT)" tools/thumbnail
+
+# The tree's one code format (.clang-format), applied in place.
+format:
+	scripts/install-deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build

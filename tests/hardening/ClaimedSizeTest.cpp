@@ -64,6 +64,7 @@ TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
 std::string CaseName(const ::testing::TestParamInfo<TClaimCase>& Info) { return Info.param.Name; }
 
 // Nothing of the claimed size is allocated.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BeyondTheBitmapLimit, ClaimedSize,
     ::testing::Values(
@@ -113,5 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                     .ClaimedWidth = 9000, .ClaimedHeight = 9000},
                    true, 2, 1}),
     CaseName);
+// clang-format on
 
 }  // namespace

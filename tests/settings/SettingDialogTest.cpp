@@ -75,6 +75,7 @@ struct TOkCase {
 };
 
 TEST_F(SettingDialog, OkStoresTheShownChoiceAndTheSwapReadAtThatMoment) {
+  // clang-format off
   const TOkCase Cases[] = {
       {"no key", {}, 0, false, 1, true, {}, TOk::Button, 1, 1, 0},
       {"no key, Enter", {}, 0, false, -1, false, {}, TOk::EnterKey, 0, 0, 0},
@@ -103,6 +104,7 @@ TEST_F(SettingDialog, OkStoresTheShownChoiceAndTheSwapReadAtThatMoment) {
        {{L"RenderingMode", Dword(2)}, {L"DisableMPOParallax", Dword(1)}, {L"SwapLR", Dword(1)}},
        TOk::Button, 1, 0, 1},
   };
+  // clang-format on
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.What);
     wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker);

@@ -50,6 +50,7 @@ struct TReadCase {
 };
 
 TEST_F(SettingsStore, ReadsEachStoredStateAsExpected) {
+  // clang-format off
   const TReadCase Cases[] = {
       {"empty key", {}, 0, false, false},
       {"all three set",
@@ -92,6 +93,7 @@ TEST_F(SettingsStore, ReadsEachStoredStateAsExpected) {
         {L"SwapLR", DwordBytes({})}},
        1, false, true},
   };
+  // clang-format on
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.What);
     wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker);
@@ -130,6 +132,7 @@ struct TWriteCase {
 };
 
 TEST_F(SettingsStore, WritesThreeFourByteDwords) {
+  // clang-format off
   const TWriteCase Cases[] = {
       {"no maker key yet: parents are created", {}, 1, false, true, 1, 1, 0},
       {"swap only", {}, 0, true, false, 0, 0, 1},
@@ -145,6 +148,7 @@ TEST_F(SettingsStore, WritesThreeFourByteDwords) {
         {L"DisableMPOParallax", DwordBytes({1})}},
        2, false, true, 2, 1, 0},
   };
+  // clang-format on
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.What);
     wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker);

@@ -86,6 +86,7 @@ TEST(ImageInfo, WalkOutcomes)
         std::int64_t End;
     };
     const Bytes sof = Sof(SOF0, 640, 480);  // 13 bytes
+    // clang-format off
     const Case cases[] = {
         {"not SOI", {0xFF, 0xD9, 0xFF, 0xD8}, 0, 0, OneBadFile, 2},
         {"SOI then EOI", Image({Marker(EOI), sof}), 0, 0, {}, 4},
@@ -103,6 +104,7 @@ TEST(ImageInfo, WalkOutcomes)
         {"no 0xFF where a marker begins", Image({sof, {0x00, 0xFF, 0xD9}}), 640, 480, OneBadFile,
          2 + 13 + 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const Info r = Read(c.Stream, true);

@@ -110,9 +110,11 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     Mpo mpo;
     mpo.BigEndian = true;
     const Bytes preview = MinimalJpeg(160, 120);
+    // clang-format off
     mpo.Images = {{MinimalJpeg(1920, 1080), AttrRepresentativeDisparity, 1, preview, {}, {}, {}, "a"},
                   {MinimalJpeg(1920, 1080), AttrDisparity, 2, preview, Ratio{-3, 1}, Ratio{1, 2, TypeRational}, {}, "b"},
                   {MinimalJpeg(1921, 1081), 0x00030000, {}, {}, {}, {}, {}, "c"}};
+    // clang-format on
     for (MpoImage& image : mpo.Images)
         image.More.BigEndian = true;
     mpo.Images[1].More.Ifd0 = {Short(0x0112, 1)};
