@@ -88,8 +88,8 @@ bool PlainDecode(TPlainDecoder* D, const TBenchBytes* Jpeg, std::uint8_t* Out)
 
 void BM_PreviewBaseline(benchmark::State& State)
 {
-    const TBenchFile& file = BenchFile(static_cast<int>(State.range(0)),
-                                       static_cast<int>(State.range(1)), true);
+    const TBenchFile& file =
+        BenchFile(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)), true);
     const std::size_t bytes = std::size_t{PreviewWidth} * PreviewHeight * 3;
     std::vector<std::uint8_t> block(bytes + 40);
     void* start = block.data();
@@ -107,8 +107,7 @@ void BM_PreviewBaseline(benchmark::State& State)
             jpeg_destroy_decompress(&d.Info);
             if (!ok)
                 throw std::runtime_error("libjpeg rejected a bench preview");
-            benchmark::DoNotOptimize(
-                std::accumulate(pixels, pixels + bytes, std::uint32_t{0}));
+            benchmark::DoNotOptimize(std::accumulate(pixels, pixels + bytes, std::uint32_t{0}));
         }
     };
     for (auto _ : State)
@@ -151,9 +150,8 @@ int main(int argc, char** argv)
         return 1;
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary("BM_PreviewBaseline/640/480",
-                          {"BM_PreviewBaseline", "BM_ComposePreview", "BM_ComposeNoPreview",
-                           "BM_ComposeFull"});
+    reporter.PrintSummary("BM_PreviewBaseline/640/480", {"BM_PreviewBaseline", "BM_ComposePreview",
+                                                         "BM_ComposeNoPreview", "BM_ComposeFull"});
     benchmark::Shutdown();
     return 0;
 }

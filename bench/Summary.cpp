@@ -36,8 +36,8 @@ void TSummaryReporter::ReportRuns(const std::vector<Run>& Runs)
 void TSummaryReporter::PrintSummary(const std::string& Baseline,
                                     const std::vector<std::string>& Prefixes) const
 {
-    const auto base = std::find_if(FRows.begin(), FRows.end(),
-                                   [&](const TRow& r) { return r.Name == Baseline; });
+    const auto base =
+        std::find_if(FRows.begin(), FRows.end(), [&](const TRow& r) { return r.Name == Baseline; });
     if (base == FRows.end())
         return;
     std::printf("\n%-34s %12s %10s %12s %12s\n", "case", "time (us)", "x baseline", "read (B)",

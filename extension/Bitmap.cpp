@@ -71,9 +71,9 @@ void TCanvas::StretchDraw(const TRect& Rect, const TNkDIB* Picture)
         throw Exception("Picture cannot be drawn");
     const BITMAPINFO Info = TopDown24(Width, Height);
     const int Previous = SetStretchBltMode(FHandle, COLORONCOLOR);
-    const int Lines = StretchDIBits(FHandle, Rect.Left, Rect.Top, Rect.Right - Rect.Left,
-                                    Rect.Bottom - Rect.Top, 0, 0, Width, Height, Picture->Pixels(),
-                                    &Info, DIB_RGB_COLORS, SRCCOPY);
+    const int Lines =
+        StretchDIBits(FHandle, Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
+                      0, 0, Width, Height, Picture->Pixels(), &Info, DIB_RGB_COLORS, SRCCOPY);
     SetStretchBltMode(FHandle, Previous);
     if (Lines == 0 || Lines == static_cast<int>(GDI_ERROR))
         throw Exception("Picture cannot be drawn");

@@ -7,8 +7,12 @@ namespace {
 
 // The module's stored description.
 constexpr TSxExtractImageSettings SxExtractImage1Settings = {
-    L"SxExtractImage1",     SxExtractImage1ClassID, L"Twinframe Preview",
-    L"MPOFileExtractImage", false,                  L".MPO",
+    L"SxExtractImage1",
+    SxExtractImage1ClassID,
+    L"Twinframe Preview",
+    L"MPOFileExtractImage",
+    false,
+    L".MPO",
 };
 
 std::unique_ptr<TSxModule> CreateSxModule1() { return std::make_unique<TSxModule1>(); }

@@ -26,9 +26,8 @@ TRegKey OpenKey(HKEY Root, const std::wstring& Key, REGSAM Access, LSTATUS& Stat
 void SetText(HKEY Key, const std::wstring& Name, const std::wstring& Data)
 {
     const auto Bytes = static_cast<DWORD>((Data.size() + 1) * sizeof(wchar_t));
-    const LSTATUS Status =
-        RegSetValueExW(Key, Name.empty() ? nullptr : Name.c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(Data.c_str()), Bytes);
+    const LSTATUS Status = RegSetValueExW(Key, Name.empty() ? nullptr : Name.c_str(), 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(Data.c_str()), Bytes);
     if (Status != ERROR_SUCCESS)
         RaiseRegistryError("Cannot write registry value", Status);
 }
@@ -69,8 +68,8 @@ std::optional<std::wstring> ReadDefaultText(HKEY Root, const std::wstring& Key)
             RaiseRegistryError("Cannot read registry value", Status);
         std::wstring Text(Bytes / sizeof(wchar_t) + 1, L'\0');
         Bytes = static_cast<DWORD>(Text.size() * sizeof(wchar_t));
-        Status = RegGetValueW(Root, Key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, Text.data(),
-                              &Bytes);
+        Status =
+            RegGetValueW(Root, Key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, Text.data(), &Bytes);
         if (Status == ERROR_MORE_DATA)
             continue;
         if (Status == ERROR_FILE_NOT_FOUND)

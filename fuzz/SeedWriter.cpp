@@ -16,7 +16,8 @@ bool WriteSeed(const std::string& Path, std::uint8_t Options, const fixture::Byt
 {
     std::ofstream out(Path, std::ios::binary);
     out.put(static_cast<char>(Options));
-    out.write(reinterpret_cast<const char*>(File.data()), static_cast<std::streamsize>(File.size()));
+    out.write(reinterpret_cast<const char*>(File.data()),
+              static_cast<std::streamsize>(File.size()));
     return static_cast<bool>(out);
 }
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     std::vector<fixture::Bytes> files;
     for (const bool bigEndian : {false, true})
         for (const bool previews : {true, false})
-            files.push_back(hardening::StereoMpo({.Previews = previews, .BigEndian = bigEndian}).Data);
+            files.push_back(
+                hardening::StereoMpo({.Previews = previews, .BigEndian = bigEndian}).Data);
     files.push_back(hardening::StereoMpo({.Progressive = true}).Data);
     for (auto& sample : hardening::RequestSamples())
         files.push_back(std::move(sample.Bytes));

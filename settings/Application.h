@@ -10,42 +10,46 @@
 
 class TApplication {
 public:
-  TApplication() = default;
-  TApplication(const TApplication&) = delete;
-  TApplication& operator=(const TApplication&) = delete;
-  ~TApplication();
+    TApplication() = default;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
 
-  void Initialize();
-  void Title(const std::wstring& Text);
-  // Makes the form, stores it in Reference, then builds it from the
-  // description its class publishes; the first form made is the main form.
-  template <class TFormClass>
-  void CreateForm(TFormClass*& Reference);
-  // Shows the main form and handles messages until Terminate.
-  void Run();
-  // Ends the message loop after the message in hand.
-  void Terminate();
+    void Initialize();
+    void Title(const std::wstring& Text);
+    // Makes the form, stores it in Reference, then builds it from the
+    // description its class publishes; the first form made is the main form.
+    template <class TFormClass>
+    void CreateForm(TFormClass*& Reference);
+    // Shows the main form and handles messages until Terminate.
+    void Run();
+    // Ends the message loop after the message in hand.
+    void Terminate();
 
-  TForm* MainForm = nullptr;
-  HWND Handle = nullptr;
+    TForm* MainForm = nullptr;
+    HWND Handle = nullptr;
 
 private:
-  static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-  std::vector<std::unique_ptr<TForm>> Forms;
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    std::vector<std::unique_ptr<TForm>> Forms;
 };
 
 extern TApplication Application;
 
 template <class TFormClass>
-void TApplication::CreateForm(TFormClass*& Reference) {
-  auto Made = std::make_unique<TFormClass>();
-  TFormClass& Form = *Made;
-  Reference = &Form;
-  Forms.push_back(std::move(Made));
-  if (MainForm == nullptr) MainForm = &Form;
-  const auto& Published = TFormClass::Published;
-  Form.Load(
-      Published.Resource, Handle,
-      [&](const std::string& Name, TControl& Control) { Published.BindField(Form, Name, Control); },
-      [&](const std::string& Name) { return Published.Method(Form, Name); });
+void TApplication::CreateForm(TFormClass*& Reference)
+{
+    auto Made = std::make_unique<TFormClass>();
+    TFormClass& Form = *Made;
+    Reference = &Form;
+    Forms.push_back(std::move(Made));
+    if (MainForm == nullptr)
+        MainForm = &Form;
+    const auto& Published = TFormClass::Published;
+    Form.Load(
+        Published.Resource, Handle,
+        [&](const std::string& Name, TControl& Control) {
+            Published.BindField(Form, Name, Control);
+        },
+        [&](const std::string& Name) { return Published.Method(Form, Name); });
 }

@@ -17,26 +17,28 @@ const TPublished<TSettingForm> TSettingForm::Published = {
      {"Button1Click", &TSettingForm::Button1Click}},
 };
 
-void TSettingForm::FormCreate(TObject*) {
-  std::int32_t Mode;
-  bool SwapLR;
-  bool DisableMPOParallax;
-  ReadSettings(Mode, SwapLR, DisableMPOParallax);
-  SettingForm->RenderingCombo->ItemIndex(Mode);
-  SettingForm->MPOParallaxCheck->Checked(DisableMPOParallax);
+void TSettingForm::FormCreate(TObject*)
+{
+    std::int32_t Mode;
+    bool SwapLR;
+    bool DisableMPOParallax;
+    ReadSettings(Mode, SwapLR, DisableMPOParallax);
+    SettingForm->RenderingCombo->ItemIndex(Mode);
+    SettingForm->MPOParallaxCheck->Checked(DisableMPOParallax);
 }
 
 void TSettingForm::Button2Click(TObject*) { Application.Terminate(); }
 
 // Only SwapLR of what is read here reaches the key: it has no control, so
 // the value stored at this moment is written back.
-void TSettingForm::Button1Click(TObject*) {
-  std::int32_t Mode;
-  bool SwapLR;
-  bool DisableMPOParallax;
-  ReadSettings(Mode, SwapLR, DisableMPOParallax);
-  Mode = SettingForm->RenderingCombo->ItemIndex();
-  DisableMPOParallax = SettingForm->MPOParallaxCheck->Checked();
-  WriteSettings(Mode, SwapLR, DisableMPOParallax);
-  Application.Terminate();
+void TSettingForm::Button1Click(TObject*)
+{
+    std::int32_t Mode;
+    bool SwapLR;
+    bool DisableMPOParallax;
+    ReadSettings(Mode, SwapLR, DisableMPOParallax);
+    Mode = SettingForm->RenderingCombo->ItemIndex();
+    DisableMPOParallax = SettingForm->MPOParallaxCheck->Checked();
+    WriteSettings(Mode, SwapLR, DisableMPOParallax);
+    Application.Terminate();
 }

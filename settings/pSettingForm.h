@@ -5,19 +5,19 @@
 
 class TSettingForm : public TForm {
 public:
-  TButton* Button1 = nullptr;
-  TButton* Button2 = nullptr;
-  TLabel* Label3 = nullptr;
-  TComboBox* RenderingCombo = nullptr;
-  TCheckBox* MPOParallaxCheck = nullptr;
-  TPanel* Panel1 = nullptr;
-  TLabel* Label1 = nullptr;
-  TLabel* Label2 = nullptr;
-  void FormCreate(TObject* Sender);
-  void Button2Click(TObject* Sender);
-  void Button1Click(TObject* Sender);
+    TButton* Button1 = nullptr;
+    TButton* Button2 = nullptr;
+    TLabel* Label3 = nullptr;
+    TComboBox* RenderingCombo = nullptr;
+    TCheckBox* MPOParallaxCheck = nullptr;
+    TPanel* Panel1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    void FormCreate(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
 
-  static const TPublished<TSettingForm> Published;
+    static const TPublished<TSettingForm> Published;
 };
 
 extern TSettingForm* SettingForm;

@@ -57,8 +57,8 @@ public:
     // Image information and the MP index
     void ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTags,
                        std::uint32_t& ExifBase, bool& ExifBigEndian,
-                       std::unique_ptr<TTagList>& MPTags, std::uint32_t& MPBase,
-                       bool& MPBigEndian, std::int32_t& Width, std::int32_t& Height) const;
+                       std::unique_ptr<TTagList>& MPTags, std::uint32_t& MPBase, bool& MPBigEndian,
+                       std::int32_t& Width, std::int32_t& Height) const;
     TMPEntryList ReadMPIndex(TStream& Stream) const;
 
     // Pair choice and view loading. Left and Right may come back as one entry.

@@ -77,18 +77,18 @@ std::unique_ptr<TNkDIB> TBinocle::Compose(TStream& Stream, bool UseThumbnail) co
 
         if (leftView != nullptr && rightView != nullptr) {
             switch (RenderingMode) {
-                case 0:
-                    return SideBySide(*leftView, *rightView);
-                case 1:
-                    return SideBySide(*rightView, *leftView);
-                case 2: {
-                    auto result = std::make_unique<TNkDIB>();
-                    result->SetSize(w, h);
-                    MakeAnaglyph(*result, *leftView, *rightView);
-                    return result;
-                }
-                default:
-                    return nullptr;
+            case 0:
+                return SideBySide(*leftView, *rightView);
+            case 1:
+                return SideBySide(*rightView, *leftView);
+            case 2: {
+                auto result = std::make_unique<TNkDIB>();
+                result->SetSize(w, h);
+                MakeAnaglyph(*result, *leftView, *rightView);
+                return result;
+            }
+            default:
+                return nullptr;
             }
         }
         // A single view is the picture itself, whatever the mode.

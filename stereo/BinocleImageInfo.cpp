@@ -50,10 +50,12 @@ void TBinocle::ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTag
             ExifBase = End - Len + 6;
             // Replaces an earlier segment's list only once the chain is read whole.
             ExifTags = ReadTIFF(Data, 6, ExifBigEndian);
-            const auto ExifIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagExifIFD));
+            const auto ExifIFD =
+                static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagExifIFD));
             if (ExifIFD != 0)
                 AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{ExifIFD} + 6, ExifBigEndian);
-            const auto GPSIFD = static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagGPSIFD));
+            const auto GPSIFD =
+                static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagGPSIFD));
             if (GPSIFD != 0)
                 AppendIFD(*this, *ExifTags, Data, 6, std::uint64_t{GPSIFD} + 6, ExifBigEndian);
             const TBytes Note = GetTagString(ExifTags.get(), TagMakerNote);

@@ -18,8 +18,7 @@ constexpr std::size_t MaxListedImages = 64;
 // Appends the MP Entries of one MPF segment, then gives them the unique-ID
 // blocks that stand directly behind the array. An entry is appended only
 // when it was read whole, a block copied only when it lies wholly inside.
-void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End,
-                  TMPEntryList& List)
+void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End, TMPEntryList& List)
 {
     const std::uint32_t HeaderPos = End - static_cast<std::uint32_t>(Data.size()) + 4;
     bool BigEndian = false;

@@ -26,10 +26,7 @@ std::int64_t ParallaxComponent(const TTagList* Tags, std::uint16_t Tag, std::int
     return static_cast<std::int64_t>(RoundHalfEven(product));
 }
 
-bool Fits(std::int64_t Edge)
-{
-    return Edge >= MinEdge && Edge <= MaxEdge;
-}
+bool Fits(std::int64_t Edge) { return Edge >= MinEdge && Edge <= MaxEdge; }
 
 std::int32_t Saturate(std::int64_t Edge)
 {

@@ -48,8 +48,8 @@ bool Overlaps(const std::map<std::uint64_t, std::uint64_t>& Read, std::uint64_t 
 
 }  // namespace
 
-std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base,
-                                            std::uint64_t& Pos, bool BigEndian) const
+std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base, std::uint64_t& Pos,
+                                            bool BigEndian) const
 {
     auto List = std::make_unique<TTagList>();
     const std::uint32_t N = ReadWord(Buf, Pos, BigEndian);

@@ -44,7 +44,8 @@ void TNkDIB::SetSize(std::int64_t Width, std::int64_t Height)
 
     // calloc: a large block comes from the system already zero, untouched, so
     // a bitmap that a failing draw leaves mostly unwritten costs little.
-    auto* pixels = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(stride * Height), 1));
+    auto* pixels =
+        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(stride * Height), 1));
     if (pixels == nullptr)
         throw std::bad_alloc();
     FPixels.reset(pixels);

@@ -61,7 +61,8 @@ void WalkSegments(const TBinocle& Reader, TStream& Stream, THandler&& Handle)
         if (!Reader.ReadMarker(Stream, Marker, Len, *Buf) || Marker != SOI)
             RaiseBadFile();
         while (Marker != EOI && Marker != SOS) {
-            Handle(Marker, TByteBlock(Buf->data(), Len), static_cast<std::uint32_t>(Stream.GetPosition()));
+            Handle(Marker, TByteBlock(Buf->data(), Len),
+                   static_cast<std::uint32_t>(Stream.GetPosition()));
             if (!Reader.ReadMarker(Stream, Marker, Len, *Buf))
                 RaiseBadFile();
         }

@@ -67,7 +67,9 @@ int Run(const std::wstring& File, SIZE Size, const std::wstring& Out)
     if (!Report("Load", PersistFile->Load(File.c_str(), STGM_READ)))
         return 1;
     Microsoft::WRL::ComPtr<IExtractImage> Extractor;
-    if (!Report("query", PersistFile->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(Extractor.GetAddressOf()))))
+    if (!Report("query",
+                PersistFile->QueryInterface(IID_IExtractImage,
+                                            reinterpret_cast<void**>(Extractor.GetAddressOf()))))
         return 1;
     wchar_t Location[MAX_PATH] = {};
     DWORD Priority = 0;

@@ -19,8 +19,8 @@ std::vector<HRESULT> AnswersWhileAModuleWent;
 
 constexpr GUID WitnessClassID = {
     0x6B1D0F52, 0x2E4A, 0x4C17, {0x9A, 0x3E, 0x51, 0x0C, 0x7D, 0x22, 0x84, 0xF1}};
-constexpr TSxExtractImageSettings WitnessSettings = {
-    L"Witness", WitnessClassID, L"Witness", L"Witness", false, L".witness"};
+constexpr TSxExtractImageSettings WitnessSettings = {L"Witness", WitnessClassID, L"Witness",
+                                                     L"Witness", false,          L".witness"};
 
 class TWitnessModule : public TSxModule {
 public:

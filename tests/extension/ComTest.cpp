@@ -33,7 +33,8 @@ struct TExtractor {
         Created = CoCreateInstance(ClassID, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
                                    reinterpret_cast<void**>(File.GetAddressOf()));
         if (SUCCEEDED(Created))
-            Created = File->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(Extract.GetAddressOf()));
+            Created = File->QueryInterface(IID_IExtractImage,
+                                           reinterpret_cast<void**>(Extract.GetAddressOf()));
     }
     HRESULT Locate(const std::wstring& Path, SIZE Size, DWORD* Priority = nullptr,
                    std::wstring* Location = nullptr)

@@ -28,10 +28,7 @@ const std::wstring Question = L"Extension already registered. Owerwrite?";
 // instead of hanging it.
 class TQuestionAnswerer {
 public:
-    explicit TQuestionAnswerer(int Button)
-        : FButton(Button), FThread([this] { Run(); })
-    {
-    }
+    explicit TQuestionAnswerer(int Button) : FButton(Button), FThread([this] { Run(); }) {}
     ~TQuestionAnswerer()
     {
         FStop = true;
@@ -71,8 +68,8 @@ private:
     }
     void Answer(HWND Box)
     {
-        FOfferedYesAndNo = GetDlgItem(Box, IDYES) && GetDlgItem(Box, IDNO) &&
-                           !GetDlgItem(Box, IDCANCEL);
+        FOfferedYesAndNo =
+            GetDlgItem(Box, IDYES) && GetDlgItem(Box, IDNO) && !GetDlgItem(Box, IDCANCEL);
         RECT Frame{};
         GetWindowRect(Box, &Frame);
         const int Dx = (Frame.left + Frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
@@ -254,8 +251,8 @@ TEST_P(ExistingBinding, IsReplacedOnlyByYes)
 
 const BindingCase BindingCases[] = {
     {"None", TBound::Nothing, IDNO, false, S_OK, ClassText, std::nullopt, true},
-    {"KeyWithoutDefaultValue", TBound::KeyWithoutValue, IDNO, false, S_OK, ClassText,
-     std::nullopt, true},
+    {"KeyWithoutDefaultValue", TBound::KeyWithoutValue, IDNO, false, S_OK, ClassText, std::nullopt,
+     true},
     {"Own", TBound::Own, IDNO, false, S_OK, ClassText, std::nullopt, true},
     {"OtherAnsweredNo", TBound::Other, IDNO, true, S_OK, OtherClassText, std::nullopt, false},
     {"OtherAnsweredYes", TBound::Other, IDYES, true, S_OK, ClassText, OtherClassText, true},

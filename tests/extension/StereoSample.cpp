@@ -148,8 +148,8 @@ TPixels ReadPixels(HBITMAP Bitmap)
     const std::size_t Stride = (static_cast<std::size_t>(Info.bmWidth) * 3 + 3) & ~std::size_t{3};
     std::vector<std::uint8_t> Padded(Stride * Info.bmHeight);
     HDC Screen = GetDC(nullptr);
-    const int Lines = GetDIBits(Screen, Bitmap, 0, Info.bmHeight, Padded.data(), &Format,
-                                DIB_RGB_COLORS);
+    const int Lines =
+        GetDIBits(Screen, Bitmap, 0, Info.bmHeight, Padded.data(), &Format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, Screen);
     if (Lines != Info.bmHeight)
         throw std::runtime_error("ReadPixels: cannot read the pixels");

@@ -52,7 +52,8 @@ TEST_P(ClaimedSize, RequestEndsAndItsCostIsReported)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double peakMB = static_cast<double>(heap::PeakSinceReset()) / (1 << 20);
     const std::string outcome =
-        picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) : "none";
+        picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height())
+                : "none";
     std::printf("claimed size %s: %zu bytes, %.0f ms, peak +%.1f MB, picture %s\n", c.Name,
                 file.size(), ms, peakMB, outcome.c_str());
     RecordProperty("milliseconds", std::to_string(ms));

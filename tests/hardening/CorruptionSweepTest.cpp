@@ -72,9 +72,9 @@ TEST(CorruptionSweep, EveryHeaderByteFlipped)
     for (const std::uint32_t first : Sound().Starts) {
         for (std::uint32_t at = first; at < hardening::HeadersEnd(Sound().Data, first); ++at) {
             const std::uint8_t original = Sound().Data[at];
-            for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF},
-                                             std::uint8_t(original ^ 0x01),
-                                             std::uint8_t(original ^ 0x80)}) {
+            for (const std::uint8_t value :
+                 {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t(original ^ 0x01),
+                  std::uint8_t(original ^ 0x80)}) {
                 if (value == original)
                     continue;
                 Bytes damaged = Sound().Data;

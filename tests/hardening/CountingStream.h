@@ -35,9 +35,8 @@ public:
     // Whether any byte of [Begin, End) was returned by a read.
     bool WasRead(std::int64_t Begin, std::int64_t End) const
     {
-        return std::any_of(FRanges.begin(), FRanges.end(), [&](const auto& r) {
-            return r.first < End && Begin < r.second;
-        });
+        return std::any_of(FRanges.begin(), FRanges.end(),
+                           [&](const auto& r) { return r.first < End && Begin < r.second; });
     }
 
 private:

@@ -50,7 +50,7 @@ struct TRequestFile {
 // and GetGuiResources read 0 there, so both are found out another way.
 struct TUsage {
     std::uintptr_t NextHandle = 0;  // the value a new handle gets: the lowest free slot under Wine
-    SIZE_T PrivateBytes = 0;   // committed private memory, GDI bitmaps' pixels included
+    SIZE_T PrivateBytes = 0;        // committed private memory, GDI bitmaps' pixels included
     DWORD GdiObjects = 0;
 };
 
@@ -105,9 +105,10 @@ void WriteBytes(const std::wstring& Path, const std::vector<std::uint8_t>& Bytes
     HANDLE file = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    const bool ok = file != INVALID_HANDLE_VALUE &&
-                    WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr) &&
-                    written == Bytes.size();
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr) &&
+        written == Bytes.size();
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     if (!ok)
@@ -236,7 +237,8 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     const auto kinds = hardening::RequestSamples();
     for (int t = 0; t < Threads; ++t) {
         for (std::size_t i = 0; i < kinds.size(); ++i) {
-            const std::wstring path = dir + L"t" + std::to_wstring(t) + L"-" + std::to_wstring(i) + L".mpo";
+            const std::wstring path =
+                dir + L"t" + std::to_wstring(t) + L"-" + std::to_wstring(i) + L".mpo";
             WriteBytes(path, kinds[i].Bytes);
             files[t].push_back({path, kinds[i].Good ? TKind::Good : TKind::Broken});
         }
@@ -260,7 +262,8 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
                 const TRequestFile& file = list[static_cast<std::size_t>(i) % list.size()];
                 const std::string fault = Request(file);
                 if (!fault.empty() && faults++ == 0)
-                    firstFault[t] = fault + " (" + std::string(file.Path.begin(), file.Path.end()) + ")";
+                    firstFault[t] =
+                        fault + " (" + std::string(file.Path.begin(), file.Path.end()) + ")";
             }
             sync.arrive_and_wait();
             CoUninitialize();
@@ -283,7 +286,8 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects);
     // Allocator slack, far below what one leaked picture per request would add.
     EXPECT_LE(atEnd.PrivateBytes, afterFirstHundred.PrivateBytes + 4 * 1024 * 1024)
-        << "private bytes grew from " << afterFirstHundred.PrivateBytes << " to " << atEnd.PrivateBytes;
+        << "private bytes grew from " << afterFirstHundred.PrivateBytes << " to "
+        << atEnd.PrivateBytes;
 
     const TExport canUnloadNow = Export(Library, "DllCanUnloadNow");
     ASSERT_NE(canUnloadNow, nullptr);

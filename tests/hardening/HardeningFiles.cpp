@@ -83,7 +83,8 @@ std::vector<TSample> RequestSamples()
 
     const fixture::MpoFile sound = StereoMpo({});
     // Cut inside the first image's Exif data: the MP index behind it is never reached.
-    samples.push_back({fixture::Bytes(sound.Data.begin(), sound.Data.begin() + sound.ExifBases[0] + 40), false});
+    samples.push_back(
+        {fixture::Bytes(sound.Data.begin(), sound.Data.begin() + sound.ExifBases[0] + 40), false});
     // The left preview's start-of-image marker overwritten.
     fixture::Bytes damaged = sound.Data;
     for (std::uint32_t at = sound.ExifBases[0]; at + 1 < sound.Starts[1]; ++at)

@@ -43,8 +43,10 @@ TEST(PreviewPath, ReadsTheSameBytesWhateverTheFullImagesSize)
 {
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        const TRead small = PreviewRequest(hardening::StereoMpo({.Width = 640, .Height = 480, .BigEndian = bigEndian}));
-        const TRead large = PreviewRequest(hardening::StereoMpo({.Width = 1600, .Height = 1200, .BigEndian = bigEndian}));
+        const TRead small = PreviewRequest(
+            hardening::StereoMpo({.Width = 640, .Height = 480, .BigEndian = bigEndian}));
+        const TRead large = PreviewRequest(
+            hardening::StereoMpo({.Width = 1600, .Height = 1200, .BigEndian = bigEndian}));
         EXPECT_EQ(small.Bytes, large.Bytes);
         EXPECT_FALSE(small.FarIntoScans);
         EXPECT_FALSE(large.FarIntoScans);

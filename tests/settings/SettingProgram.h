@@ -9,29 +9,29 @@
 
 class TSettingProgram {
 public:
-  // Starts the program and waits until its dialog is shown.
-  TSettingProgram();
-  TSettingProgram(const TSettingProgram&) = delete;
-  TSettingProgram& operator=(const TSettingProgram&) = delete;
-  // Ends a program that is still running, so a failed test leaves none.
-  ~TSettingProgram();
+    // Starts the program and waits until its dialog is shown.
+    TSettingProgram();
+    TSettingProgram(const TSettingProgram&) = delete;
+    TSettingProgram& operator=(const TSettingProgram&) = delete;
+    // Ends a program that is still running, so a failed test leaves none.
+    ~TSettingProgram();
 
-  HWND Dialog() const { return DialogWindow; }
-  // The top-level windows of the process, visible or not.
-  std::vector<HWND> TopLevelWindows() const;
-  // The dialog's first descendant of this window class (and text, if given).
-  HWND Control(const std::wstring& Class, const wchar_t* Text = nullptr) const;
-  HWND Focus() const;
-  // Posts a key press to the control that has the focus.
-  void PressKey(WORD Key) const;
-  // Waits a few seconds for the process to end; STILL_ACTIVE if it runs on.
-  DWORD ExitCode() const;
+    HWND Dialog() const { return DialogWindow; }
+    // The top-level windows of the process, visible or not.
+    std::vector<HWND> TopLevelWindows() const;
+    // The dialog's first descendant of this window class (and text, if given).
+    HWND Control(const std::wstring& Class, const wchar_t* Text = nullptr) const;
+    HWND Focus() const;
+    // Posts a key press to the control that has the focus.
+    void PressKey(WORD Key) const;
+    // Waits a few seconds for the process to end; STILL_ACTIVE if it runs on.
+    DWORD ExitCode() const;
 
 private:
-  HANDLE Process = nullptr;
-  DWORD ProcessId = 0;
-  DWORD ThreadId = 0;
-  HWND DialogWindow = nullptr;
+    HANDLE Process = nullptr;
+    DWORD ProcessId = 0;
+    DWORD ThreadId = 0;
+    HWND DialogWindow = nullptr;
 };
 
 // Every descendant of the window, in the order of EnumChildWindows.

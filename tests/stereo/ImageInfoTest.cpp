@@ -35,7 +35,6 @@ Info Read(const Bytes& stream, bool flags = false, std::int64_t at = 0)
     return r;
 }
 
-
 Bytes Image(const std::vector<Bytes>& segments)
 {
     Bytes b = Marker(SOI);
@@ -70,9 +69,9 @@ Exif FullExif(bool bigEndian)
     return e;
 }
 
-const Tags FullExifTags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset,
-                        TagPreviewLength, 0x9000, TagMakerNote, 0x0000, 0x0112, TagParallaxX,
-                        TagParallaxY};
+const Tags FullExifTags{0x010F,           0x0112,           TagExifIFD,  TagGPSIFD,    0x0103,
+                        TagPreviewOffset, TagPreviewLength, 0x9000,      TagMakerNote, 0x0000,
+                        0x0112,           TagParallaxX,     TagParallaxY};
 
 }  // namespace
 
@@ -175,8 +174,13 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
     const bool mm = GetParam();
     const Bytes app0 = Segment(0xE0, {'J', 'F', 'I', 'F', 0});  // 9 bytes
     const Bytes mpf = MpfAttributeData(MpAttributes(2), mm);
-    const Bytes stream = Image({app0, ExifSegment(FullExif(mm)), MpfSegment(mpf), Sof(SOF0, 64, 48),
-                                Sos(), {0x11, 0x22}, Marker(EOI)});
+    const Bytes stream = Image({app0,
+                                ExifSegment(FullExif(mm)),
+                                MpfSegment(mpf),
+                                Sof(SOF0, 64, 48),
+                                Sos(),
+                                {0x11, 0x22},
+                                Marker(EOI)});
     const Info r = Read(stream, !mm);
     EXPECT_TRUE(r.Log.empty());
     EXPECT_EQ(TagsOf(*r.ExifTags), FullExifTags);
@@ -189,7 +193,8 @@ TEST_P(ImageInfoByteOrder, MergesEveryExifDirectoryInOrder)
     EXPECT_EQ(num, -3);
     EXPECT_EQ(den, 1);
     // The preview's offset counts from the TIFF header.
-    const auto preview = static_cast<std::uint32_t>(TBinocle::GetTagInteger(r.ExifTags.get(), TagPreviewOffset));
+    const auto preview =
+        static_cast<std::uint32_t>(TBinocle::GetTagInteger(r.ExifTags.get(), TagPreviewOffset));
     EXPECT_EQ(stream[r.ExifBase + preview], 0xFF);
     EXPECT_EQ(stream[r.ExifBase + preview + 1], 0xD8);
 
@@ -239,7 +244,8 @@ TEST_P(ImageInfoByteOrder, MakerNoteIsReadAtTwelveInTheExifByteOrder)
         {"offset field not 12", otherOffset, true},
         {"another case", lower, false},
         {"shorter than 8", {'F', 'U', 'J', 'I'}, false},
-        {"no room for the count", Concat(Bytes{'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M'}, {12, 0, 0, 0, 1}), false},
+        {"no room for the count",
+         Concat(Bytes{'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M'}, {12, 0, 0, 0, 1}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -264,7 +270,7 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
     const bool mm = GetParam();
     const Bytes mpf = MpfSegment(MpfAttributeData(MpAttributes(2), mm));
     // Patches the Exif TIFF structure of a full segment, then walks it with an MPF segment behind.
-    auto walk = [&](const std::function<void(Bytes& tiff)>& patch) {
+    auto walk = [&](const std::function<void(Bytes & tiff)>& patch) {
         Bytes tiff = ExifTiff(FullExif(mm));
         patch(tiff);
         Bytes d{'E', 'x', 'i', 'f', 0, 0};
@@ -275,8 +281,10 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
     const Tags chainAndExif(FullExifTags.begin(), FullExifTags.begin() + 9);
     // Offsets inside the structure, found by what the reader sees.
     const Info whole = walk([](Bytes&) {});
-    const auto exifIfd = static_cast<std::uint32_t>(TBinocle::GetTagInteger(whole.ExifTags.get(), TagExifIFD));
-    const auto gpsIfd = static_cast<std::uint32_t>(TBinocle::GetTagInteger(whole.ExifTags.get(), TagGPSIFD));
+    const auto exifIfd =
+        static_cast<std::uint32_t>(TBinocle::GetTagInteger(whole.ExifTags.get(), TagExifIFD));
+    const auto gpsIfd =
+        static_cast<std::uint32_t>(TBinocle::GetTagInteger(whole.ExifTags.get(), TagGPSIFD));
     auto setLong = [&](Bytes& b, std::size_t at, std::uint32_t v) {
         Bytes n;
         PutLong(n, v, mm);
@@ -292,24 +300,33 @@ TEST_P(ImageInfoByteOrder, BrokenExifKeepsWhatWasReadWhole)
     };
     const Case cases[] = {
         {"whole", [](Bytes&) {}, FullExifTags, false},
-        {"Exif IFD entry runs past the data", [&](Bytes& b) { setLong(b, countOf(exifIfd, 0), 100000); },
-         chain, true},
-        {"GPS IFD entry runs past the data", [&](Bytes& b) { setLong(b, countOf(gpsIfd, 0), 100000); },
-         chainAndExif, true},
-        {"maker-note entry runs past the note", [&](Bytes& b) {
+        {"Exif IFD entry runs past the data",
+         [&](Bytes& b) { setLong(b, countOf(exifIfd, 0), 100000); }, chain, true},
+        {"GPS IFD entry runs past the data",
+         [&](Bytes& b) { setLong(b, countOf(gpsIfd, 0), 100000); }, chainAndExif, true},
+        {"maker-note entry runs past the note",
+         [&](Bytes& b) {
              // The note's count field: the note is the Exif IFD's second value behind it.
-             const auto note = std::search(b.begin(), b.end(), std::begin("FUJIFILM"), std::end("FUJIFILM") - 1);
+             const auto note =
+                 std::search(b.begin(), b.end(), std::begin("FUJIFILM"), std::end("FUJIFILM") - 1);
              setLong(b, static_cast<std::size_t>(note - b.begin()) + 12 + 2 + 4, 1000);
-         }, Tags(FullExifTags.begin(), FullExifTags.begin() + 10), true},
+         },
+         Tags(FullExifTags.begin(), FullExifTags.begin() + 10), true},
         {"Exif IFD pointer 0", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0); },
-         Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
+         Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength,
+              0x0000},
          false},
         // Plus 6 it passes 2^32; wrapped, it would reach the "Exif" at data position 0,
         // whose "Ex" as an entry count leads into entries that run past the data.
-        {"Exif IFD pointer past the data", [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFFAu); },
-         Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength, 0x0000},
+        {"Exif IFD pointer past the data",
+         [&](Bytes& b) { setLong(b, 8 + 2 + 12 * 2 + 8, 0xFFFFFFFAu); },
+         Tags{0x010F, 0x0112, TagExifIFD, TagGPSIFD, 0x0103, TagPreviewOffset, TagPreviewLength,
+              0x0000},
          false},
-        {"IFD0 entry runs past the data", [&](Bytes& b) { setLong(b, countOf(8, 1), 0x10000000); }, {}, true},
+        {"IFD0 entry runs past the data",
+         [&](Bytes& b) { setLong(b, countOf(8, 1), 0x10000000); },
+         {},
+         true},
         {"bad TIFF header", [](Bytes& b) { b[1] = 'X'; }, {}, false},
     };
     for (const Case& c : cases) {

@@ -33,10 +33,7 @@ struct JpegCase {
     bool Progressive;
 };
 
-void PrintTo(const JpegCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
+void PrintTo(const JpegCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class JPEGImageDecode : public testing::TestWithParam<JpegCase> {};
 

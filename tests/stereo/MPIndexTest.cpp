@@ -26,7 +26,6 @@ Index Read(const Bytes& stream)
     return r;
 }
 
-
 const std::vector<std::string> OneBadFile{"ERROR:Bad file"};
 const Tags IndexTags{TagMPVersion, TagNumberOfImages, TagMPEntry, TagUniqueIDList};
 const Tags AttributeTags{TagMPVersion, TagIndividualNumber};
@@ -49,8 +48,9 @@ MpIndex IndexOf(std::vector<std::uint32_t> offsets, bool bigEndian = false)
     MpIndex index;
     index.BigEndian = bigEndian;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        index.Entries.push_back({static_cast<std::uint32_t>(0x00020002 + i), 1000 + static_cast<std::uint32_t>(i),
-                                 offsets[i], static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
+        index.Entries.push_back(
+            {static_cast<std::uint32_t>(0x00020002 + i), 1000 + static_cast<std::uint32_t>(i),
+             offsets[i], static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
         index.UniqueIds.push_back(MakeUniqueId("id" + std::to_string(i)));
     }
     return index;
@@ -125,10 +125,11 @@ TEST(MPIndex, ThreeImageBigEndianFile)
     ASSERT_EQ(r.Entries.size(), 3u);
     const TMPEntry& second = *r.Entries[1];
     EXPECT_EQ(TagsOf(*second.ExifTags),
-              (Tags{0x0112, TagExifIFD, TagPreviewOffset, TagPreviewLength, TagMakerNote, 0x0112, TagParallaxX,
-                    TagParallaxY}));
+              (Tags{0x0112, TagExifIFD, TagPreviewOffset, TagPreviewLength, TagMakerNote, 0x0112,
+                    TagParallaxX, TagParallaxY}));
     EXPECT_EQ(TBinocle::GetTagInteger(second.ExifTags.get(), 0x0112), 1);
-    const auto p = second.ExifBase + static_cast<std::uint32_t>(TBinocle::GetTagInteger(second.ExifTags.get(), TagPreviewOffset));
+    const auto p = second.ExifBase + static_cast<std::uint32_t>(TBinocle::GetTagInteger(
+                                         second.ExifTags.get(), TagPreviewOffset));
     EXPECT_TRUE(std::equal(preview.begin(), preview.end(), f.Data.begin() + p));
     std::int32_t num = 0, den = 0;
     ASSERT_TRUE(TBinocle::GetTagRational(second.ExifTags.get(), TagParallaxY, num, den));
@@ -245,7 +246,9 @@ TEST(MPIndex, SegmentsThatGiveNoEntries)
         {"bad MP header", FirstImageWith({MpfSegment(badHeader)}), {}},
         {"no tag 0xB002", FirstImageWith({MpfSegment(otherTag)}), {}},
         {"another APP2", FirstImageWith({Segment(APP2, icc)}), {}},
-        {"MPF after SOS", Concat(FirstImageWith({Segment(SOS, {1, 1, 0, 0, 63, 0})}, false), MpfSegment(data)), {}},
+        {"MPF after SOS",
+         Concat(FirstImageWith({Segment(SOS, {1, 1, 0, 0, 63, 0})}, false), MpfSegment(data)),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -260,7 +263,8 @@ TEST(MPIndex, SeveralMpfSegmentsAppendInOrder)
     MpIndex a = IndexOf({0, 0});
     MpIndex b = IndexOf({0, 0, 0}, true);
     b.UniqueIds = {MakeUniqueId("b0"), MakeUniqueId("b1"), MakeUniqueId("b2")};
-    const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(a)), MpfSegment(MpfIndexData(b))}));
+    const Index r =
+        Read(FirstImageWith({MpfSegment(MpfIndexData(a)), MpfSegment(MpfIndexData(b))}));
     ASSERT_EQ(r.Entries.size(), 5u);
     EXPECT_EQ(r.Entries[1]->UniqueID, MakeUniqueId("id1"));
     EXPECT_EQ(r.Entries[2]->UniqueID, MakeUniqueId("b0"));
@@ -295,7 +299,8 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     const std::size_t firstValue = 4 + t.OffsetOf(values);
     Bytes arrayOffset;
     PutLong(arrayOffset, t.OffsetOf(array), false);
-    std::copy(arrayOffset.begin(), arrayOffset.end(), runsPast.begin() + static_cast<std::ptrdiff_t>(firstValue));
+    std::copy(arrayOffset.begin(), arrayOffset.end(),
+              runsPast.begin() + static_cast<std::ptrdiff_t>(firstValue));
     // Three entries without 0xB003 (whose own values would be checked); the
     // data end inside the second block behind the array.
     MpIndex idsCut = IndexOf({0, past, past});
@@ -306,16 +311,20 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     Append(idsCutData, Bytes(20, 0x77));
     const Case cases[] = {
         // The walk reports, then the first image read again, then the second past the end.
-        {"ends before SOS", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false), 2, 2, 3},
+        {"ends before SOS", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false),
+         2, 2, 3},
         {"ends inside a later segment",
-         Concat(FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false), {0xFF, 0xDB, 0x00, 0x43, 0}),
+         Concat(FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false),
+                {0xFF, 0xDB, 0x00, 0x43, 0}),
          2, 2, 3},
         {"array runs past the segment", FirstImageWith({MpfSegment(runsPast)}), 2, 0, 2},
         {"unique IDs run past the segment", FirstImageWith({MpfSegment(idsCutData)}), 3, 1, 3},
-        {"entry offset past the end", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}), 2, 2, 1},
-        {"entry offset at no SOI", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 2})))}), 2, 2, 1},
-        {"entry offset beyond any seek", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 0xFFFFFF00u})))}), 2,
+        {"entry offset past the end",
+         FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}), 2, 2, 1},
+        {"entry offset at no SOI", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 2})))}), 2,
          2, 1},
+        {"entry offset beyond any seek",
+         FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 0xFFFFFF00u})))}), 2, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -326,7 +335,8 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
             SCOPED_TRACE(i);
             const TMPEntry& e = *r.Entries[i];
             EXPECT_EQ(e.Attribute, 0x00020002 + i) << "MP Entry fields kept";
-            EXPECT_EQ(e.UniqueID, i < c.IdsCopied ? MakeUniqueId("id" + std::to_string(i)) : UniqueId{});
+            EXPECT_EQ(e.UniqueID,
+                      i < c.IdsCopied ? MakeUniqueId("id" + std::to_string(i)) : UniqueId{});
             ASSERT_TRUE(e.ExifTags && e.MPTags);
             if (i > 0) {
                 EXPECT_TRUE(e.MPTags->empty());
@@ -344,7 +354,8 @@ TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
     // the file; a request takes the first 64 and their unique IDs.
     std::vector<std::uint32_t> offsets(100, 0);
     MpIndex many = IndexOf(offsets);
-    const Index r = Read(FirstImageWith({MpfSegment(MpfIndexData(many)), MpfSegment(MpfIndexData(IndexOf({0})))}));
+    const Index r = Read(
+        FirstImageWith({MpfSegment(MpfIndexData(many)), MpfSegment(MpfIndexData(IndexOf({0})))}));
     ASSERT_EQ(r.Entries.size(), 64u);
     EXPECT_EQ(r.Entries[63]->UniqueID, MakeUniqueId("id63"));
     EXPECT_EQ(r.Entries[63]->Attribute, 0x00020002u + 63);

@@ -37,8 +37,8 @@ TEST(ByteReaders, ReadThatDoesNotFitIsTheFormatError)
     struct Case {
         int Size;
         std::uint64_t Pos;
-    } cases[] = {{2, 9}, {2, 10}, {4, 7}, {4, 10}, {2, std::uint64_t{1} << 40},
-                 {4, ~std::uint64_t{0} - 1}};
+    } cases[] = {
+        {2, 9}, {2, 10}, {4, 7}, {4, 10}, {2, std::uint64_t{1} << 40}, {4, ~std::uint64_t{0} - 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.Size << " at " << c.Pos);
         try {

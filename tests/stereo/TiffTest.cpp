@@ -23,7 +23,6 @@ Bytes OneDirectory(std::vector<Entry> entries, bool bigEndian, std::size_t base 
     return b;
 }
 
-
 void ExpectBadFile(const std::function<void()>& f)
 {
     try {
@@ -95,14 +94,23 @@ TEST_P(TiffByteOrder, EveryFieldTypeGivesItsValueDataAndInteger)
         {"UNDEFINED long", Undefined(1, twenty), behind, twenty, 0},
         {"SSHORT", Numbers(1, TypeSShort, {0xFFFE}), 0xFFFE, {0xFF, 0xFE}, -2},
         {"SLONG", Numbers(1, TypeSLong, {0xFFFFFFFFu}), 0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}, -1},
-        {"SRATIONAL", Rational(1, -3, 1, TypeSRational), 0xFFFFFFFDu,
-         {0xFF, 0xFF, 0xFF, 0xFD, 0, 0, 0, 1}, 0},
+        {"SRATIONAL",
+         Rational(1, -3, 1, TypeSRational),
+         0xFFFFFFFDu,
+         {0xFF, 0xFF, 0xFF, 0xFD, 0, 0, 0, 1},
+         0},
         {"FLOAT", Numbers(1, TypeFloat, {0x3F800000u}), 0x3F800000u, {0x3F, 0x80, 0, 0}, 0},
-        {"DOUBLE", Numbers(1, TypeDouble, {0x3FF00000u, 2}), 0x3FF00000u,
-         {0x3F, 0xF0, 0, 0, 0, 0, 0, 2}, 0},
+        {"DOUBLE",
+         Numbers(1, TypeDouble, {0x3FF00000u, 2}),
+         0x3FF00000u,
+         {0x3F, 0xF0, 0, 0, 0, 0, 0, 2},
+         0},
         {"type 0", Octets(1, 0, {0x7F}), 0x7F, {0x7F}, 0},
-        {"type 13", Octets(1, 13, {0x7F, 0x10, 0x20, 0x30, 0x40}), 0x7F,
-         {0x7F, 0x10, 0x20, 0x30, 0x40}, 0},
+        {"type 13",
+         Octets(1, 13, {0x7F, 0x10, 0x20, 0x30, 0x40}),
+         0x7F,
+         {0x7F, 0x10, 0x20, 0x30, 0x40},
+         0},
         {"SHORT count 0", Raw(1, TypeShort, 0, 0x11223344u), 0, {}, 0},
         {"UNDEFINED count 0", Raw(1, TypeUndefined, 0, 0x11223344u), 0x11223344u, {}, 0},
         {"ASCII no NUL", Octets(1, TypeAscii, {'A', 'B'}), 'A', {'A', 'B'}, 0},
@@ -128,7 +136,8 @@ TEST_P(TiffByteOrder, UndefinedValueIsTheRawField)
 {
     const bool mm = GetParam();
     bool be = false;
-    const auto list = Reader.ReadTIFF(OneDirectory({Undefined(1, {0x30, 0x32, 0x33, 0x30})}, mm), 0, be);
+    const auto list =
+        Reader.ReadTIFF(OneDirectory({Undefined(1, {0x30, 0x32, 0x33, 0x30})}, mm), 0, be);
     const TIFDTag& t = *list->front();
     EXPECT_EQ(t.Value, mm ? 0x30323330u : 0x30333230u);
     EXPECT_EQ(t.Data, (Bytes{0x30, 0x32, 0x33, 0x30}));
@@ -234,7 +243,8 @@ TEST_P(TiffByteOrder, ReadsOutsideTheLimitAreTheFormatError)
     ExpectBadFile([&] { Reader.ReadTIFF(TByteBlock(tail).first(tail.size() - 1), 0, be); });
     // Counts whose values cannot exist cost nothing.
     for (std::uint16_t type : {1, 12, 99})
-        ExpectBadFile([&] { Reader.ReadTIFF(OneDirectory({Raw(1, type, 4000000000u, 0)}, mm), 0, be); });
+        ExpectBadFile(
+            [&] { Reader.ReadTIFF(OneDirectory({Raw(1, type, 4000000000u, 0)}, mm), 0, be); });
     // An offset so large that Base + offset passes 2^32.
     Bytes based(0x100, 0);
     Append(based, OneDirectory({Raw(1, TypeLong, 2, 0xFFFFFF80u)}, mm));

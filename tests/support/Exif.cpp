@@ -38,7 +38,8 @@ Bytes ExifTiff(const Exif& exif)
     if (!exif.ExifIfd.empty() || exif.MakerNote) {
         std::vector<Entry> entries = exif.ExifIfd;
         if (exif.MakerNote)
-            entries.push_back(Undefined(TagMakerNote, FujiMakerNote(*exif.MakerNote, exif.BigEndian)));
+            entries.push_back(
+                Undefined(TagMakerNote, FujiMakerNote(*exif.MakerNote, exif.BigEndian)));
         t.Point(ifd0, Raw(TagExifIFD, TypeLong, 1, 0), t.Add(std::move(entries)));
     }
     if (!exif.Gps.empty())

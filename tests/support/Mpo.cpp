@@ -98,8 +98,8 @@ Exif ExifOf(const MpoImage& image)
 
 // One image with its segments inserted after SOI. Sets where its Exif TIFF
 // header and its MP header stand, counted from the image's first byte.
-Bytes ImageWith(const Bytes& jpeg, const Exif& exif, const Bytes& mpfData,
-                std::uint32_t& exifAt, std::uint32_t& mpAt)
+Bytes ImageWith(const Bytes& jpeg, const Exif& exif, const Bytes& mpfData, std::uint32_t& exifAt,
+                std::uint32_t& mpAt)
 {
     if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != SOI)
         throw std::invalid_argument("WriteMpo: an image must begin with SOI");
@@ -142,8 +142,8 @@ MpoFile WriteMpo(const Mpo& mpo)
     // The first image's size does not depend on the offsets it lists: lay it
     // out once to learn where everything lands, then again with the numbers.
     for (int pass = 0; pass < 2; ++pass) {
-        images[0] = ImageWith(mpo.Images[0].Jpeg, ExifOf(mpo.Images[0]),
-                              MpfIndexData(index), file.ExifBases[0], file.MPBases[0]);
+        images[0] = ImageWith(mpo.Images[0].Jpeg, ExifOf(mpo.Images[0]), MpfIndexData(index),
+                              file.ExifBases[0], file.MPBases[0]);
         std::uint32_t start = 0;
         file.Starts.clear();
         file.Sizes.clear();

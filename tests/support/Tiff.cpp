@@ -68,7 +68,10 @@ Entry Octets(std::uint16_t tag, std::uint16_t type, Bytes bytes)
     return Entry{tag, type, count, std::move(bytes), {}, {}};
 }
 
-Entry Undefined(std::uint16_t tag, Bytes bytes) { return Octets(tag, TypeUndefined, std::move(bytes)); }
+Entry Undefined(std::uint16_t tag, Bytes bytes)
+{
+    return Octets(tag, TypeUndefined, std::move(bytes));
+}
 
 Entry Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t field)
 {

@@ -69,12 +69,12 @@ class Tiff {
 public:
     explicit Tiff(bool bigEndian) : FBigEndian(bigEndian) {}
 
-    int Add(std::vector<Entry> entries);  // a directory
-    int AddBlob(Bytes bytes);             // bytes that entries may point at
-    void First(int dir);                  // the header's first directory
-    void Link(int from, int to);          // next directory offset of `from`
+    int Add(std::vector<Entry> entries);       // a directory
+    int AddBlob(Bytes bytes);                  // bytes that entries may point at
+    void First(int dir);                       // the header's first directory
+    void Link(int from, int to);               // next directory offset of `from`
     void Chain(const std::vector<int>& dirs);  // First and Links in this order
-    void Put(int dir, Entry entry);  // appends an entry to a directory
+    void Put(int dir, Entry entry);            // appends an entry to a directory
     // Appends `entry` to directory `from`, its field the offset of `to`.
     void Point(int from, Entry entry, int to);
 

@@ -12,9 +12,9 @@ namespace wintest {
 
 // A key with its values and subkeys, as they are stored.
 struct TKeyTree {
-  std::wstring Name;
-  std::vector<std::pair<std::wstring, TRegValue>> Values;
-  std::vector<TKeyTree> Keys;
+    std::wstring Name;
+    std::vector<std::pair<std::wstring, TRegValue>> Values;
+    std::vector<TKeyTree> Keys;
 };
 // Throws std::runtime_error when the key cannot be read (a missing one too).
 TKeyTree ReadKeyTree(HKEY Root, const std::wstring& Path);
@@ -25,16 +25,16 @@ TKeyTree ReadKeyTree(HKEY Root, const std::wstring& Path);
 // rewrite whole keys of the prefix's registry.
 class TRestoredTree {
 public:
-  TRestoredTree(HKEY Root, std::wstring Path);
-  TRestoredTree(const TRestoredTree&) = delete;
-  TRestoredTree& operator=(const TRestoredTree&) = delete;
-  ~TRestoredTree();
+    TRestoredTree(HKEY Root, std::wstring Path);
+    TRestoredTree(const TRestoredTree&) = delete;
+    TRestoredTree& operator=(const TRestoredTree&) = delete;
+    ~TRestoredTree();
 
 private:
-  HKEY FRoot;
-  std::wstring FPath;
-  std::optional<TKeyTree> FTree;  // empty: the key did not exist
-  TRestoredValues FMissingKeys;  // names no value; removes keys that were missing
+    HKEY FRoot;
+    std::wstring FPath;
+    std::optional<TKeyTree> FTree;  // empty: the key did not exist
+    TRestoredValues FMissingKeys;   // names no value; removes keys that were missing
 };
 
 }  // namespace wintest

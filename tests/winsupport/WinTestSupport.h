@@ -25,9 +25,9 @@ void WriteWindowPng(const std::wstring& Path, HWND Window);
 // Deletes the key and everything below it; a missing key is no error.
 void DeleteKeyTree(HKEY Root, const std::wstring& Path);
 struct TRegValue {
-  DWORD Type = 0;
-  std::vector<std::uint8_t> Data;
-  bool operator==(const TRegValue&) const = default;
+    DWORD Type = 0;
+    std::vector<std::uint8_t> Data;
+    bool operator==(const TRegValue&) const = default;
 };
 TRegValue Dword(std::uint32_t Value);
 TRegValue String(const std::wstring& Value);  // REG_SZ with its terminating zero
@@ -45,25 +45,25 @@ bool KeyExists(HKEY Root, const std::wstring& Path);
 // outlives them (the prefix's registry).
 class TRestoredValues {
 public:
-  TRestoredValues(HKEY Root, std::wstring Path, const std::vector<std::wstring>& Names);
-  TRestoredValues(const TRestoredValues&) = delete;
-  TRestoredValues& operator=(const TRestoredValues&) = delete;
-  ~TRestoredValues();
+    TRestoredValues(HKEY Root, std::wstring Path, const std::vector<std::wstring>& Names);
+    TRestoredValues(const TRestoredValues&) = delete;
+    TRestoredValues& operator=(const TRestoredValues&) = delete;
+    ~TRestoredValues();
 
 private:
-  HKEY FRoot;
-  std::wstring FPath;
-  std::optional<std::wstring> FFirstMissingKey;
-  std::vector<std::pair<std::wstring, std::optional<TRegValue>>> FValues;
+    HKEY FRoot;
+    std::wstring FPath;
+    std::optional<std::wstring> FFirstMissingKey;
+    std::vector<std::pair<std::wstring, std::optional<TRegValue>>> FValues;
 };
 
 // The DLLs that an executable or DLL imports, as its import table names them.
 std::vector<std::string> ImportedDlls(const std::wstring& Path);
 
 struct TIconEntry {
-  int Width, Height;
-  int ColorCount;  // 0: 256 colours or more
-  int BitCount;
+    int Width, Height;
+    int ColorCount;  // 0: 256 colours or more
+    int BitCount;
 };
 // The images of an icon resource of an executable or DLL; empty when absent.
 std::vector<TIconEntry> IconGroup(const std::wstring& Path, const wchar_t* Name);
