@@ -36,6 +36,7 @@ constexpr GUID ExtractorClassID = {
 constexpr wchar_t SettingsKey[] = L"Software\\Quillmarsh\\Binocle";
 
 constexpr int Threads = 8;
+constexpr std::uintptr_t HandleStep = 4;  // kernel handle values are multiples of 4
 constexpr int RequestsPerThread = 200;
 constexpr SIZE RequestSize = {96, 96};
 
@@ -282,8 +283,10 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     for (const auto& f : firstFault)
         EXPECT_EQ(f, "");
     EXPECT_EQ(faults.load(), 0);
-    EXPECT_LE(atEnd.NextHandle, afterFirstHundred.NextHandle);
-    EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects);
+    // Wine's own threads hold a few handles and GDI objects for a moment, at
+    // either sample; one object leaked per request adds hundreds.
+    EXPECT_LE(atEnd.NextHandle, afterFirstHundred.NextHandle + 64 * HandleStep);
+    EXPECT_LE(atEnd.GdiObjects, afterFirstHundred.GdiObjects + 16);
     // Allocator slack, far below what one leaked picture per request would add.
     EXPECT_LE(atEnd.PrivateBytes, afterFirstHundred.PrivateBytes + 4 * 1024 * 1024)
         << "private bytes grew from " << afterFirstHundred.PrivateBytes << " to "
