@@ -1,24 +1,9 @@
+#include "RegKey.h"
 #include "WinTestSupport.h"
 
 #include <stdexcept>
 
 namespace wintest {
-namespace {
-
-class TKey {
-public:
-    TKey() = default;
-    TKey(const TKey&) = delete;
-    TKey& operator=(const TKey&) = delete;
-    ~TKey()
-    {
-        if (Handle != nullptr)
-            RegCloseKey(Handle);
-    }
-    HKEY Handle = nullptr;
-};
-
-}  // namespace
 
 void DeleteKeyTree(HKEY Root, const std::wstring& Path)
 {

@@ -1,24 +1,19 @@
 #include "RestoredTree.h"
 
+#include "RegKey.h"
+
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
-#include <type_traits>
 
 namespace wintest {
 namespace {
 
-struct TKeyCloser {
-    void operator()(HKEY Key) const { RegCloseKey(Key); }
-};
-using TOpenKey = std::unique_ptr<std::remove_pointer_t<HKEY>, TKeyCloser>;
-
 TKeyTree ReadNode(HKEY Root, const std::wstring& Path, std::wstring Name)
 {
-    HKEY Handle = nullptr;
-    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Handle) != ERROR_SUCCESS)
+    TKey Key;
+    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_READ, &Key.Handle) != ERROR_SUCCESS)
         throw std::runtime_error("cannot open a registry key to keep it");
-    const TOpenKey Key(Handle);
+    const HKEY Handle = Key.Handle;
     DWORD Keys = 0, KeyNameLength = 0, Values = 0, ValueNameLength = 0;
     if (RegQueryInfoKeyW(Handle, nullptr, nullptr, nullptr, &Keys, &KeyNameLength, nullptr, &Values,
                          &ValueNameLength, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
@@ -50,11 +45,10 @@ TKeyTree ReadNode(HKEY Root, const std::wstring& Path, std::wstring Name)
 void WriteNode(HKEY Root, const std::wstring& Path, const TKeyTree& Node)
 {
     // Made first: a key may hold no value.
-    HKEY Handle = nullptr;
+    TKey Key;
     if (RegCreateKeyExW(Root, Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &Handle, nullptr) != ERROR_SUCCESS)
+                        &Key.Handle, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot make a registry key again");
-    const TOpenKey Key(Handle);
     for (const auto& [Name, Value] : Node.Values)
         SetValue(Root, Path, Name, Value);
     for (const TKeyTree& Sub : Node.Keys)
