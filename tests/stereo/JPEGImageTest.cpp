@@ -1,9 +1,13 @@
 #include "Errors.h"
 #include "JPEGImage.h"
 #include "JpegEncode.h"
+#include "Markers.h"
 #include "Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <stdexcept>
 
 namespace {
 
@@ -23,6 +27,40 @@ TRows DecodeAll(const TJPEGImage& Picture)
         rows.BGR.insert(rows.BGR.end(), Row, Row + Picture.Width() * 3);
     });
     return rows;
+}
+
+// The JPEG data with their first scan, SOS segment and coded data, repeated
+// right after itself until the data hold Scans scans. The first scan of a
+// progressive image sets the DC coefficients afresh from the same tables, so
+// each repeat leaves the picture as it was; libjpeg only warns of it.
+Bytes WithScans(const Bytes& Jpeg, int Scans)
+{
+    std::size_t firstStart = 0;
+    std::size_t firstEnd = 0;
+    int scans = 0;
+    std::size_t at = 2;
+    while (Jpeg.at(at + 1) != fixture::EOI) {
+        std::size_t next = at + 2 + (Jpeg.at(at + 2) << 8 | Jpeg.at(at + 3));
+        if (Jpeg[at + 1] == fixture::SOS) {
+            // The coded data end at the next marker; the encoder writes no restarts.
+            while (!(Jpeg.at(next) == 0xFF && Jpeg.at(next + 1) != 0))
+                ++next;
+            if (scans++ == 0) {
+                firstStart = at;
+                firstEnd = next;
+            }
+        }
+        at = next;
+    }
+    if (scans == 0 || Scans < scans)
+        throw std::invalid_argument("the JPEG data hold no scan or too many");
+    const Bytes first(Jpeg.begin() + static_cast<std::ptrdiff_t>(firstStart),
+                      Jpeg.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    Bytes result(Jpeg.begin(), Jpeg.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    for (int i = scans; i < Scans; ++i)
+        fixture::Append(result, first);
+    result.insert(result.end(), Jpeg.begin() + static_cast<std::ptrdiff_t>(firstEnd), Jpeg.end());
+    return result;
 }
 
 }  // namespace
@@ -168,5 +206,34 @@ TEST(JPEGImage, ArithmeticCodedDataAreRefusedAtTheirHeader)
         loaded.LoadFromStream(changing, 0);
         changing = TMemoryStream(arithmetic);  // as a file may change between load and draw
         EXPECT_THROW(DecodeAll(loaded), EJPEG);
+    }
+}
+
+// Each scan of a progressive image is a pass over all its coefficients: a
+// small file of many tiny scans would hold the decode for minutes. Up to 500
+// scans draw; more fail when drawn, data that libjpeg itself decodes.
+TEST(JPEGImage, ProgressiveDataOfMoreThan500ScansFailWhenDrawn)
+{
+    const Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(16, 16, 5), true);
+    const fixture::Decoded expected = fixture::DecodeJpeg(jpeg);
+    const struct {
+        int Scans;
+        bool Draws;
+    } cases[] = {{500, true}, {501, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scans);
+        const Bytes scans = WithScans(jpeg, c.Scans);
+        ASSERT_EQ(fixture::DecodeJpeg(scans).BGR, expected.BGR);  // sound data, the same picture
+        TMemoryStream stream(scans);
+        TJPEGImage picture;
+        picture.LoadFromStream(stream, 0);
+        EXPECT_EQ(picture.Width(), 16);
+        if (!c.Draws) {
+            EXPECT_THROW(DecodeAll(picture), EJPEG);
+            continue;
+        }
+        TRows rows;
+        EXPECT_NO_THROW(rows = DecodeAll(picture));
+        EXPECT_EQ(rows.BGR, expected.BGR);
     }
 }
