@@ -36,6 +36,7 @@ const FitCase Cases[] = {
     {"HalfHeightGoesToEvenBelow", 60, 60, 800, 300, {0, 19, 60, 41}},
     {"HalfHeightGoesToEvenAbove", 100, 100, 800, 300, {0, 31, 100, 69}},
     {"HalfWidthGoesToEven", 60, 60, 300, 800, {19, 0, 41, 60}},
+    {"HalfWidthGoesToEvenAbove", 100, 100, 300, 800, {31, 0, 69, 100}},
     {"OddMarginPutsTheExtraRowAtTheBottom", 100, 100, 300, 100, {0, 33, 100, 66}},
     {"SameAspectCoversAll", 120, 90, 640, 480, {0, 0, 120, 90}},
     {"SquareIntoSquare", 96, 96, 7, 7, {0, 0, 96, 96}},
