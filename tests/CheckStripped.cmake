@@ -1,0 +1,10 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when FILE holds a debugging section.
+execute_process(COMMAND ${OBJDUMP} -h ${FILE} OUTPUT_VARIABLE Sections RESULT_VARIABLE Status)
+if(NOT Status EQUAL 0 OR NOT Sections MATCHES "[ \t]\\.text[ \t]")
+  message(FATAL_ERROR "objdump could not list the sections of ${FILE}")
+endif()
+string(REGEX MATCHALL "[ \t]\\.debug_[a-z_]+" Debug "${Sections}")
+if(Debug)
+  message(FATAL_ERROR "${FILE} carries debugging sections:${Debug}")
+endif()
