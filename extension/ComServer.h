@@ -32,8 +32,10 @@ public:
 
 // One count of a live object, held as long as the holder lives. An object
 // declares it before everything else it owns, so that the count falls only
-// once all of that is released: until then DllCanUnloadNow answers S_FALSE
-// and the library stays loaded under the object's code.
+// once all of that is released: DllCanUnloadNow answers S_FALSE while the
+// object still frees its locks, GDI objects and modules. After the count falls
+// the library still runs the end of the destructor, operator delete and the
+// return from Release; COM's unload delay covers that last stretch.
 class TObjectCountHolder {
 public:
     explicit TObjectCountHolder(TComServer& Server) : FServer(Server) { ++FServer.ObjectCount; }

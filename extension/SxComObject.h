@@ -37,8 +37,8 @@ public:
     HRESULT STDMETHODCALLTYPE Extract(HBITMAP* Bitmap) override;
 
 private:
-    // Goes after the lease, whose end takes the modules' lock, frees GDI
-    // objects and may free a module.
+    // Destroyed after the lease (members go in reverse order), whose end
+    // takes the modules' lock, frees GDI objects and may free a module.
     TObjectCountHolder FCount;
     TSxComponentLease FLease;
     std::atomic<ULONG> FRefCount{1};

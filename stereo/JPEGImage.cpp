@@ -217,10 +217,11 @@ bool EndsAt(TStream& Stream, std::int64_t Position)
 }
 
 // Room for one output row of Bytes in Block, which it sizes. libjpeg-turbo's
-// SIMD colour conversion writes a row that starts on a 16-byte boundary with
-// non-temporal stores, past the cache, and the sink would read it back from
-// memory right after; a row 8 bytes past a 32-byte boundary takes the
-// conversion's unaligned path, whose stores go through the cache.
+// SIMD colour conversion writes a row that starts on a boundary of its vector
+// size (16 bytes for SSE2, 32 for AVX2) with non-temporal stores, past the
+// cache, and the sink would read it back from memory right after; a row 8
+// bytes past a 32-byte boundary takes the unaligned path of both, whose stores
+// go through the cache.
 JSAMPROW CachedRow(std::vector<JSAMPLE>& Block, std::size_t Bytes)
 {
     constexpr std::size_t alignment = 32;
