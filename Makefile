@@ -67,7 +67,8 @@ thumbnail: windows
 
 # The tree's one code format (.clang-format), applied in place.
 format:
-	scripts/install-deps
+	@command -v clang-format >/dev/null || \
+	  { echo "make format: clang-format is missing; install the Debian package clang-format" >&2; exit 1; }
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
