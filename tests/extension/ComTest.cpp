@@ -109,6 +109,31 @@ TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
     EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, ParallelCorners), "");
 }
 
+// The path is cut to fit the caller's buffer with its NUL: whatever lies past
+// the buffer is the shell's memory.
+TEST_F(ThroughCom, LocationIsCutToTheCallersBuffer)
+{
+    const std::wstring Path = Dir / L"pair.mpo";
+    constexpr wchar_t Marker = L'#';
+    for (const DWORD Room : {DWORD{0}, DWORD{1}, DWORD{4}, static_cast<DWORD>(Path.size())}) {
+        SCOPED_TRACE(Room);
+        TExtractor Extractor;
+        ASSERT_EQ(Extractor.Created, S_OK);
+        ASSERT_EQ(Extractor.File->Load(Path.c_str(), STGM_READ), S_OK);
+        std::wstring Buffer(Path.size() + 2, Marker);
+        SIZE Size = {120, 80};
+        DWORD Flags = IEIFLAG_ASPECT;
+        EXPECT_EQ(Extractor.Extract->GetLocation(Buffer.data(), Room, nullptr, &Size, 24, &Flags),
+                  S_OK);
+        std::wstring Expected(Buffer.size(), Marker);
+        if (Room > 0) {
+            Expected.replace(0, Room - 1, Path, 0, Room - 1);
+            Expected[Room - 1] = L'\0';
+        }
+        EXPECT_EQ(Buffer, Expected);
+    }
+}
+
 TEST_F(ThroughCom, FailedRequestAnswersEFailAndStillGivesTheBlankBitmap)
 {
     TExtractor Extractor;
