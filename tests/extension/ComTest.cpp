@@ -80,9 +80,11 @@ protected:
         FreeLibrary(Dll);
     }
     using TEntry = HRESULT(STDAPICALLTYPE*)();
-    TEntry Export(const char* Name) const
+    using TGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    template <typename TFunction = TEntry>
+    TFunction Export(const char* Name) const
     {
-        return reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(Dll, Name)));
+        return reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(Dll, Name)));
     }
 
     TKeptRegistration Registration;
@@ -203,11 +205,29 @@ TEST_F(ThroughCom, LibraryCanUnloadOnlyWithoutLiveObjects)
     EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
+// A lock keeps the library with no object alive. The class object counts as
+// one while held, so it is let go before each question.
+TEST_F(ThroughCom, LibraryStaysWhileTheServerIsLocked)
+{
+    const auto CanUnloadNow = Export("DllCanUnloadNow");
+    const auto GetClassObject = Export<TGetClassObject>("DllGetClassObject");
+    const auto LockServer = [&](BOOL Lock) {
+        Microsoft::WRL::ComPtr<IClassFactory> Factory;
+        ASSERT_EQ(GetClassObject(ClassID, IID_IClassFactory,
+                                 reinterpret_cast<void**>(Factory.GetAddressOf())),
+                  S_OK);
+        EXPECT_EQ(Factory->LockServer(Lock), S_OK);
+    };
+    ASSERT_EQ(CanUnloadNow(), S_OK);
+    LockServer(TRUE);
+    EXPECT_EQ(CanUnloadNow(), S_FALSE);
+    LockServer(FALSE);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
 TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
 {
-    using TGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    const auto GetClassObject = reinterpret_cast<TGetClassObject>(
-        reinterpret_cast<void*>(GetProcAddress(Dll, "DllGetClassObject")));
+    const auto GetClassObject = Export<TGetClassObject>("DllGetClassObject");
     void* Object = nullptr;
     EXPECT_EQ(GetClassObject(IID_IExtractImage, IID_IClassFactory, &Object),
               CLASS_E_CLASSNOTAVAILABLE);
