@@ -30,9 +30,21 @@ public:
 
 std::unique_ptr<TSxModule> CreateWitnessModule() { return std::make_unique<TWitnessModule>(); }
 
+class ComObject : public testing::Test {
+protected:
+    void SetUp() override { AnswersWhileAModuleWent.clear(); }
+    // On every path, so that no witness module outlives the test and goes
+    // at exit, after this file's globals it writes to.
+    void TearDown() override
+    {
+        FreeThreadModules();
+        AnswersWhileAModuleWent.clear();
+    }
+};
+
 // An object ends by giving its component back, which may free a module:
 // the library must not be free to go before that is done.
-TEST(ComObject, LibraryStaysUntilTheObjectHasFreedWhatItHeld)
+TEST_F(ComObject, LibraryStaysUntilTheObjectHasFreedWhatItHeld)
 {
     const TSxExtractImage Component(WitnessSettings);
     TSxComObjectFactory Factory(Server, &CreateWitnessModule, Component);
@@ -50,7 +62,6 @@ TEST(ComObject, LibraryStaysUntilTheObjectHasFreedWhatItHeld)
     Second.Reset();
     EXPECT_EQ(AnswersWhileAModuleWent, std::vector<HRESULT>{S_FALSE});
     EXPECT_EQ(Server.CanUnloadNow(), S_OK);
-    FreeThreadModules();
 }
 
 }  // namespace
