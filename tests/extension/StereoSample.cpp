@@ -102,11 +102,7 @@ void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes)
         throw std::runtime_error("cannot write the sample file");
 }
 
-TStoredSettings::TStoredSettings()
-    : FRestored(HKEY_CURRENT_USER, SettingsKey,
-                {L"RenderingMode", L"DisableMPOParallax", L"SwapLR"})
-{
-}
+TStoredSettings::TStoredSettings() : FRestored(HKEY_CURRENT_USER, SettingsKey) {}
 
 void TStoredSettings::Store(std::int32_t Mode, bool SwapLR, bool DisableMPOParallax)
 {

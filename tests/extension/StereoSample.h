@@ -9,6 +9,7 @@
 
 #include "Bytes.h"
 #include "Geometry.h"
+#include "RestoredTree.h"
 #include "WinTestSupport.h"
 
 #include <windows.h>
@@ -49,8 +50,8 @@ inline constexpr TQuadrants CrossCorners = {Blue, Yellow, Magenta, Brown};
 fixture::Bytes StereoMpo(const TQuadrants& Left, const TQuadrants& Right);
 void WriteFile(const std::wstring& Path, const fixture::Bytes& Bytes);
 
-// The stored settings that every request reads, set for a test and put back
-// as it found them when the object goes.
+// The stored settings that every request reads, set for a test; the whole key
+// is put back as it was found (or removed again) when the object goes.
 class TStoredSettings {
 public:
     TStoredSettings();
@@ -58,7 +59,7 @@ public:
     void RemoveKey();
 
 private:
-    wintest::TRestoredValues FRestored;
+    wintest::TRestoredTree FRestored;
 };
 
 // A directory of its own under the temporary folder, removed with the object;
