@@ -1,9 +1,12 @@
 // Gemellon.dll through its registered class, as the shell uses it: eight
 // apartment threads each make 200 thumbnail requests on their own good,
 // broken and missing files. Good files give a picture, broken ones a blank
-// bitmap, missing ones E_FAIL; handles, GDI objects and private memory stay
-// flat from the first hundred requests to the last, and the library can
-// unload at the end. The registration and the files go again afterwards.
+// bitmap, missing ones E_FAIL. From the first hundred requests a thread to
+// the last, the next handle rises by at most 64 slots, the GDI objects by at
+// most 16 and private memory by at most 4 MiB: room for what the system's own
+// threads and the allocator hold at a moment, while 800 requests that each
+// leaked an object or a picture would go far past it. The library can unload
+// at the end; the registration and the files go again afterwards.
 
 #include "DllHarness.h"
 #include "HardeningFiles.h"
@@ -47,18 +50,21 @@ struct TRequestFile {
     TKind Kind;
 };
 
-// Wine counts neither kernel handles nor GDI objects: GetProcessHandleCount
-// and GetGuiResources read 0 there, so both are found out another way.
+// Wine does not count kernel handles: GetProcessHandleCount reads 0 there,
+// so they are found out another way.
 struct TUsage {
     std::uintptr_t NextHandle = 0;  // the value a new handle gets: the lowest free slot under Wine
     SIZE_T PrivateBytes = 0;        // committed private memory, GDI bitmaps' pixels included
     DWORD GdiObjects = 0;
 };
 
-// Wine finds a GDI object by its index in the handle table alone when the
-// handle's upper half is zero, so asking every index counts the live ones.
+// Windows counts the process's GDI objects. Wine answers 0, but finds a GDI
+// object by its index in the handle table alone when the handle's upper half
+// is zero, so there asking every index counts the live ones.
 DWORD GdiObjects()
 {
+    if (const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); counted > 0)
+        return counted;
     DWORD count = 0;
     for (std::uintptr_t index = 1; index <= 0xFFFF; ++index)
         if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0)
