@@ -12,12 +12,7 @@ void ForgetRegistration()
     wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKey);
     wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, ProgIDKey);
     wintest::DeleteKeyTree(HKEY_CLASSES_ROOT, L".MPO");
-    HKEY Key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ApprovedKey.c_str(), 0, KEY_SET_VALUE, &Key) ==
-        ERROR_SUCCESS) {
-        RegDeleteValueW(Key, ClassText.c_str());
-        RegCloseKey(Key);
-    }
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ApprovedKey.c_str(), ClassText.c_str());
 }
 
 namespace {
