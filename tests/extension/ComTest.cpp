@@ -149,14 +149,16 @@ TEST_F(ThroughCom, FailedRequestAnswersEFailAndStillGivesTheBlankBitmap)
     EXPECT_EQ(CheckBlank(Pixels), "");
 }
 
-// No bitmap can have a negative side; one with a side of 0 holds nothing to copy.
+// No bitmap can have a negative side; one with a side of 0 holds nothing to
+// copy; GDI makes none of 12.9 GB.
 TEST_F(ThroughCom, DegenerateSizesFailWithoutHarm)
 {
     const struct {
         SIZE Size;
         HRESULT Located;
     } Cases[] = {
-        {{0, 0}, S_OK}, {{0, 50}, S_OK}, {{50, 0}, S_OK}, {{-5, 10}, E_FAIL}, {{10, -5}, E_FAIL},
+        {{0, 0}, S_OK},     {{0, 50}, S_OK},    {{50, 0}, S_OK},
+        {{-5, 10}, E_FAIL}, {{10, -5}, E_FAIL}, {{65535, 65535}, E_FAIL},
     };
     for (const auto& c : Cases) {
         SCOPED_TRACE(std::to_string(c.Size.cx) + " x " + std::to_string(c.Size.cy));

@@ -190,7 +190,7 @@ TEST_F(LibraryRegistration, WritesExactlyItsEntriesAndTheSameOnASecondRun)
     }
 }
 
-enum class TBound { Nothing, KeyWithoutValue, Own, Other, NoClass };
+enum class TBound { Nothing, KeyWithoutValue, EmptyValue, Own, Other, NoClass };
 
 struct BindingCase {
     const char* Name;
@@ -216,6 +216,9 @@ TEST_P(ExistingBinding, IsReplacedOnlyByYes)
         break;
     case TBound::KeyWithoutValue:
         wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"Other", wintest::String(L"x"));
+        break;
+    case TBound::EmptyValue:
+        wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(L""));
         break;
     case TBound::Own:
         wintest::SetValue(HKEY_CLASSES_ROOT, BindingKey, L"", wintest::String(ClassText));
@@ -253,6 +256,7 @@ const BindingCase BindingCases[] = {
     {"None", TBound::Nothing, IDNO, false, S_OK, ClassText, std::nullopt, true},
     {"KeyWithoutDefaultValue", TBound::KeyWithoutValue, IDNO, false, S_OK, ClassText, std::nullopt,
      true},
+    {"EmptyDefaultValue", TBound::EmptyValue, IDNO, false, S_OK, ClassText, std::nullopt, true},
     {"Own", TBound::Own, IDNO, false, S_OK, ClassText, std::nullopt, true},
     {"OtherAnsweredNo", TBound::Other, IDNO, true, S_OK, OtherClassText, std::nullopt, false},
     {"OtherAnsweredYes", TBound::Other, IDYES, true, S_OK, ClassText, OtherClassText, true},
@@ -288,18 +292,25 @@ TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
 
 TEST_F(LibraryRegistration, UnregisteringRemovesOwnEntriesOnly)
 {
-    wintest::SetValue(HKEY_CLASSES_ROOT, L".MPO", L"", wintest::String(L"MPOFile"));
-    wintest::SetValue(HKEY_CLASSES_ROOT, L".MPO\\OpenWithProgids", L"MPOFile",
-                      wintest::String(L""));
-    ASSERT_EQ(Register(), S_OK);
-    ASSERT_EQ(Unregister(), S_OK);
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ClassKey));
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ProgIDKey));
-    const TTree FileType = {{L"", {{L"", L"MPOFile"}}}, {L"OpenWithProgids", {{L"MPOFile", L""}}}};
-    EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
-    EXPECT_EQ(Approved(), std::nullopt);
-    // Once gone, unregistering again finds nothing to stop it.
-    EXPECT_EQ(Unregister(), S_OK);
+    const TTree Others = {{L"", {{L"", L"MPOFile"}}}, {L"OpenWithProgids", {{L"MPOFile", L""}}}};
+    TTree OthersWithShellexValue = Others;
+    OthersWithShellexValue[L"shellex"] = {{L"Other", L"x"}};
+    for (const TTree& FileType : {Others, OthersWithShellexValue}) {
+        SCOPED_TRACE(FileType.contains(L"shellex") ? "shellex holds a value" : "no shellex");
+        ForgetRegistration();
+        for (const auto& [Key, Values] : FileType)
+            for (const auto& [Name, Data] : Values)
+                wintest::SetValue(HKEY_CLASSES_ROOT, Key.empty() ? L".MPO" : L".MPO\\" + Key, Name,
+                                  wintest::String(Data));
+        ASSERT_EQ(Register(), S_OK);
+        ASSERT_EQ(Unregister(), S_OK);
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ClassKey));
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ProgIDKey));
+        EXPECT_EQ(ReadTree(HKEY_CLASSES_ROOT, L".MPO"), FileType);
+        EXPECT_EQ(Approved(), std::nullopt);
+        // Once gone, unregistering again finds nothing to stop it.
+        EXPECT_EQ(Unregister(), S_OK);
+    }
 }
 
 TEST_F(LibraryRegistration, UnregisteringLeavesTheBindingOfAnotherExtractor)

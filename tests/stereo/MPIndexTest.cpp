@@ -302,13 +302,18 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     std::copy(arrayOffset.begin(), arrayOffset.end(),
               runsPast.begin() + static_cast<std::ptrdiff_t>(firstValue));
     // Three entries without 0xB003 (whose own values would be checked); the
-    // data end inside the second block behind the array.
-    MpIndex idsCut = IndexOf({0, past, past});
-    idsCut.UniqueIds.clear();
-    Bytes idsCutData = MpfIndexData(idsCut);
-    const UniqueId id0 = MakeUniqueId("id0");
-    idsCutData.insert(idsCutData.end(), id0.begin(), id0.end());
-    Append(idsCutData, Bytes(20, 0x77));
+    // segment's data end IdBytes behind the array.
+    const auto IdsEndingAt = [&](std::size_t IdBytes) {
+        MpIndex index = IndexOf({0, past, past});
+        index.UniqueIds.clear();
+        Bytes ids;
+        for (int i = 0; i < 3; ++i) {
+            const UniqueId id = MakeUniqueId("id" + std::to_string(i));
+            ids.insert(ids.end(), id.begin(), id.end());
+        }
+        const Bytes kept(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(IdBytes));
+        return FirstImageWith({MpfSegment(Concat(MpfIndexData(index), kept))});
+    };
     const Case cases[] = {
         // The walk reports, then the first image read again, then the second past the end.
         {"ends before SOS", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}, false),
@@ -318,7 +323,9 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
                 {0xFF, 0xDB, 0x00, 0x43, 0}),
          2, 2, 3},
         {"array runs past the segment", FirstImageWith({MpfSegment(runsPast)}), 2, 0, 2},
-        {"unique IDs run past the segment", FirstImageWith({MpfSegment(idsCutData)}), 3, 1, 3},
+        {"unique IDs run past the segment", IdsEndingAt(33 + 20), 3, 1, 3},
+        {"unique IDs end one byte short", IdsEndingAt(3 * 33 - 1), 3, 2, 3},
+        {"unique IDs end at the segment's end", IdsEndingAt(3 * 33), 3, 3, 2},
         {"entry offset past the end",
          FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, past})))}), 2, 2, 1},
         {"entry offset at no SOI", FirstImageWith({MpfSegment(MpfIndexData(IndexOf({0, 2})))}), 2,
@@ -351,13 +358,25 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
 TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
 {
     // Thousands of entries fit in one segment, each of them read again from
-    // the file; a request takes the first 64 and their unique IDs.
-    std::vector<std::uint32_t> offsets(100, 0);
-    MpIndex many = IndexOf(offsets);
-    const Index r = Read(
-        FirstImageWith({MpfSegment(MpfIndexData(many)), MpfSegment(MpfIndexData(IndexOf({0})))}));
-    ASSERT_EQ(r.Entries.size(), 64u);
-    EXPECT_EQ(r.Entries[63]->UniqueID, MakeUniqueId("id63"));
-    EXPECT_EQ(r.Entries[63]->Attribute, 0x00020002u + 63);
-    EXPECT_TRUE(r.Log.empty());
+    // the file; a request takes the first 64 and their unique IDs, over all
+    // segments together.
+    const struct {
+        std::size_t First;
+        std::size_t Second;
+    } Cases[] = {{100, 1}, {10, 100}};
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(testing::Message() << c.First << " then " << c.Second);
+        MpIndex first = IndexOf(std::vector<std::uint32_t>(c.First, 0));
+        MpIndex second = IndexOf(std::vector<std::uint32_t>(c.Second, 0), true);
+        for (std::size_t i = 0; i < c.Second; ++i)
+            second.UniqueIds[i] = MakeUniqueId("second" + std::to_string(i));
+        const Index r = Read(
+            FirstImageWith({MpfSegment(MpfIndexData(first)), MpfSegment(MpfIndexData(second))}));
+        ASSERT_EQ(r.Entries.size(), 64u);
+        const std::size_t Last = c.First >= 64 ? 63 : 63 - c.First;
+        EXPECT_EQ(r.Entries[63]->UniqueID,
+                  MakeUniqueId((c.First >= 64 ? "id" : "second") + std::to_string(Last)));
+        EXPECT_EQ(r.Entries[63]->Attribute, 0x00020002u + Last);
+        EXPECT_TRUE(r.Log.empty());
+    }
 }
