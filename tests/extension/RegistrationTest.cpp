@@ -26,6 +26,11 @@ const std::wstring Question = L"Extension already registered. Owerwrite?";
 // other dialog of the process that still stands after Patience is closed
 // and remembered, so that a question that never shows fails the test
 // instead of hanging it.
+// The thread sends no message to the box: a message sent to a window of the
+// thread under test waits until that thread reads its queue, which it never
+// does again once it waits for this thread to end. It reads texts as stored,
+// posts its clicks, and answers a box only once it shows, that is, once the
+// box has its text and place.
 class TQuestionAnswerer {
 public:
     explicit TQuestionAnswerer(int Button) : FButton(Button), FThread([this] { Run(); }) {}
@@ -44,7 +49,7 @@ private:
     static BOOL CALLBACK FindText(HWND Child, LPARAM Found)
     {
         wchar_t Text[128] = {};
-        GetWindowTextW(Child, Text, 128);
+        InternalGetWindowText(Child, Text, 128);
         if (Question == Text)
             *reinterpret_cast<bool*>(Found) = true;
         return TRUE;
@@ -60,7 +65,7 @@ private:
         auto* Answerer = reinterpret_cast<TQuestionAnswerer*>(Self);
         bool Found = false;
         EnumChildWindows(Window, FindText, reinterpret_cast<LPARAM>(&Found));
-        if (Found)
+        if (Found && IsWindowVisible(Window))
             Answerer->Answer(Window);
         else if (Answerer->FPatienceGone)
             Answerer->Close(Window);
