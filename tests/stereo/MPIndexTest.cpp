@@ -305,12 +305,10 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     // segment's data end IdBytes behind the array.
     const auto IdsEndingAt = [&](std::size_t IdBytes) {
         MpIndex index = IndexOf({0, past, past});
-        index.UniqueIds.clear();
         Bytes ids;
-        for (int i = 0; i < 3; ++i) {
-            const UniqueId id = MakeUniqueId("id" + std::to_string(i));
+        for (const UniqueId& id : index.UniqueIds)
             ids.insert(ids.end(), id.begin(), id.end());
-        }
+        index.UniqueIds.clear();
         const Bytes kept(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(IdBytes));
         return FirstImageWith({MpfSegment(Concat(MpfIndexData(index), kept))});
     };
@@ -363,7 +361,9 @@ TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
     const struct {
         std::size_t First;
         std::size_t Second;
-    } Cases[] = {{100, 1}, {10, 100}};
+        const char* LastId;
+        std::uint32_t LastAttribute;  // of the 64th entry, 0x00020002 + its place in its segment
+    } Cases[] = {{100, 1, "id63", 0x00020002u + 63}, {10, 100, "second53", 0x00020002u + 53}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(testing::Message() << c.First << " then " << c.Second);
         MpIndex first = IndexOf(std::vector<std::uint32_t>(c.First, 0));
@@ -373,10 +373,8 @@ TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
         const Index r = Read(
             FirstImageWith({MpfSegment(MpfIndexData(first)), MpfSegment(MpfIndexData(second))}));
         ASSERT_EQ(r.Entries.size(), 64u);
-        const std::size_t Last = c.First >= 64 ? 63 : 63 - c.First;
-        EXPECT_EQ(r.Entries[63]->UniqueID,
-                  MakeUniqueId((c.First >= 64 ? "id" : "second") + std::to_string(Last)));
-        EXPECT_EQ(r.Entries[63]->Attribute, 0x00020002u + Last);
+        EXPECT_EQ(r.Entries[63]->UniqueID, MakeUniqueId(c.LastId));
+        EXPECT_EQ(r.Entries[63]->Attribute, c.LastAttribute);
         EXPECT_TRUE(r.Log.empty());
     }
 }
