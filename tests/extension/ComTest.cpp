@@ -1,6 +1,7 @@
 // The registered class through COM, as the shell reaches it.
 
 #include "DllHarness.h"
+#include "Rendezvous.h"
 #include "StereoSample.h"
 
 #include <objidl.h>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -240,10 +240,11 @@ TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
 
 // One request on the calling apartment thread once all threads are ready:
 // empty when it gave the file's picture, else which step failed.
-std::string Request(const std::wstring& Path, const TQuadrants& Corners, std::latch& Start)
+std::string Request(const std::wstring& Path, const TQuadrants& Corners,
+                    wintest::TRendezvous& Start)
 {
     TExtractor Extractor;
-    Start.arrive_and_wait();
+    Start.ArriveAndWait();
     if (FAILED(Extractor.Created))
         return "create: " + std::to_string(Extractor.Created);
     const HRESULT Located = Extractor.Locate(Path, {120, 80});
@@ -278,7 +279,7 @@ TEST_F(ThroughCom, FourApartmentThreadsAtOnceAllSucceed)
         WriteFile(Paths.back(), StereoMpo(Files[I].Left, Files[I].Right));
     }
     std::vector<std::string> Outcomes(Count);
-    std::latch Start(static_cast<std::ptrdiff_t>(Count));
+    wintest::TRendezvous Start(static_cast<int>(Count));
     std::vector<std::thread> Threads;
     for (std::size_t I = 0; I < Count; ++I)
         Threads.emplace_back([&, I] {

@@ -10,6 +10,7 @@
 
 #include "DllHarness.h"
 #include "HardeningFiles.h"
+#include "Rendezvous.h"
 #include "RestoredTree.h"
 #include "WinTestSupport.h"
 
@@ -23,7 +24,6 @@
 
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -255,7 +255,7 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
     // Sampled with every thread alive, after its first hundred requests and after its last.
     std::vector<TUsage> samples;
     samples.reserve(2);
-    std::barrier sync(Threads, [&]() noexcept { samples.push_back(Usage()); });
+    wintest::TRendezvous sync(Threads, [&] { samples.push_back(Usage()); });
     std::atomic<int> faults{0};
     std::vector<std::string> firstFault(Threads);
     std::vector<std::thread> workers;
@@ -264,7 +264,7 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             for (int i = 0; i < RequestsPerThread; ++i) {
                 if (i == RequestsPerThread / 2)
-                    sync.arrive_and_wait();
+                    sync.ArriveAndWait();
                 const auto& list = files[t];
                 const TRequestFile& file = list[static_cast<std::size_t>(i) % list.size()];
                 const std::string fault = Request(file);
@@ -272,7 +272,7 @@ TEST_F(DllStress, EightApartmentsServeGoodBrokenAndMissingFilesWithoutGrowing)
                     firstFault[t] =
                         fault + " (" + std::string(file.Path.begin(), file.Path.end()) + ")";
             }
-            sync.arrive_and_wait();
+            sync.ArriveAndWait();
             CoUninitialize();
         });
     }
