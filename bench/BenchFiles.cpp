@@ -5,10 +5,10 @@
 #include <map>
 #include <tuple>
 
-const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews)
+const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progressive)
 {
-    static std::map<std::tuple<int, int, bool>, TBenchFile> files;
-    const auto key = std::make_tuple(Width, Height, WithPreviews);
+    static std::map<std::tuple<int, int, bool, bool>, TBenchFile> files;
+    const auto key = std::make_tuple(Width, Height, WithPreviews, Progressive);
     if (const auto it = files.find(key); it != files.end())
         return it->second;
     hardening::TStereoLayout layout;
@@ -17,6 +17,7 @@ const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews)
     layout.Previews = WithPreviews;
     layout.PreviewWidth = PreviewWidth;
     layout.PreviewHeight = PreviewHeight;
+    layout.Progressive = Progressive;
     const hardening::TStereoFile made = hardening::StereoMpo(layout);
     TBenchFile file;
     file.Mpo = made.Data;

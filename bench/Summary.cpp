@@ -40,13 +40,14 @@ void TSummaryReporter::PrintSummary(const std::string& Baseline,
         std::find_if(FRows.begin(), FRows.end(), [&](const TRow& r) { return r.Name == Baseline; });
     if (base == FRows.end())
         return;
-    std::printf("\n%-34s %12s %10s %12s %12s\n", "case", "time (us)", "x baseline", "read (B)",
-                "peak heap (B)");
+    std::printf("\n%-44s %12s %8s %12s %14s %8s\n", "case", "time (us)", "x time", "read (B)",
+                "peak heap (B)", "x peak");
     for (const TRow& r : FRows) {
         if (std::none_of(Prefixes.begin(), Prefixes.end(),
                          [&](const std::string& p) { return r.Name.rfind(p, 0) == 0; }))
             continue;
-        std::printf("%-34s %12.1f %10.2f %12.0f %12.0f\n", r.Name.c_str(), r.Microseconds,
-                    r.Microseconds / base->Microseconds, r.ReadBytes, r.PeakBytes);
+        std::printf("%-44s %12.1f %8.2f %12.0f %14.0f %8.2f\n", r.Name.c_str(), r.Microseconds,
+                    r.Microseconds / base->Microseconds, r.ReadBytes, r.PeakBytes,
+                    r.PeakBytes / base->PeakBytes);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The console report of Google Benchmark, followed by a short table of every
-// case's time against a baseline case, with its bytes read and peak heap.
+// The console report of Google Benchmark, followed by short tables of cases'
+// time and peak heap against a baseline case, with their bytes read.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +11,8 @@ class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& Runs) override;
 
-    // Rows for the cases whose names begin with one of Prefixes; ratios
-    // against the case named Baseline.
+    // Rows for the cases whose names begin with one of Prefixes; ratios of
+    // time and of peak heap against the case named Baseline.
     void PrintSummary(const std::string& Baseline, const std::vector<std::string>& Prefixes) const;
 
 private:

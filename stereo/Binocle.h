@@ -15,7 +15,9 @@
 #include <span>
 #include <string>
 
+class TDirectoryRanges;
 class TNkDIB;
+class TReadBudget;
 
 // The valid bytes of a block (a segment's data, a maker note): its size is
 // the limit that no read may reach.
@@ -44,8 +46,10 @@ public:
     bool ReadMarker(TStream& Stream, std::uint8_t& Marker, std::uint16_t& Len,
                     TSegmentBuffer& Buf) const;
 
-    // TIFF-structured directories; Buf.size() is the limit
-    std::unique_ptr<TTagList> ReadTIFF(TByteBlock Buf, std::uint32_t Base, bool& BigEndian) const;
+    // TIFF-structured directories; Buf.size() is the limit. Read, when given,
+    // receives the bytes of every directory of the chain.
+    std::unique_ptr<TTagList> ReadTIFF(TByteBlock Buf, std::uint32_t Base, bool& BigEndian,
+                                       TDirectoryRanges* Read = nullptr) const;
     std::unique_ptr<TTagList> ReadIFD(TByteBlock Buf, std::uint32_t Base, std::uint64_t& Pos,
                                       bool BigEndian) const;
     static const TIFDTag* FindTag(const TTagList* List, std::uint16_t TagID);
@@ -54,11 +58,13 @@ public:
     static bool GetTagRational(const TTagList* List, std::uint16_t TagID, std::int32_t& Num,
                                std::int32_t& Den);
 
-    // Image information and the MP index
+    // Image information and the MP index. The image's walk spends from the
+    // request's Budget; ReadMPIndex gives every walk of a request one budget,
+    // and entries that share an offset share the information of one read.
     void ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTags,
                        std::uint32_t& ExifBase, bool& ExifBigEndian,
                        std::unique_ptr<TTagList>& MPTags, std::uint32_t& MPBase, bool& MPBigEndian,
-                       std::int32_t& Width, std::int32_t& Height) const;
+                       std::int32_t& Width, std::int32_t& Height, TReadBudget& Budget) const;
     TMPEntryList ReadMPIndex(TStream& Stream) const;
 
     // Pair choice and view loading. Left and Right may come back as one entry.

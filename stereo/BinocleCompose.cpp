@@ -57,10 +57,12 @@ std::unique_ptr<TNkDIB> TBinocle::Compose(TStream& Stream, bool UseThumbnail) co
         Stream.Seek(0);
         if (!SelectStereoPair(Stream, left, right) || (left == nullptr && right == nullptr))
             return nullptr;
-        if (left != nullptr)
-            LoadPicture(Stream, *left, UseThumbnail);
-        if (right != nullptr && right != left)
-            LoadPicture(Stream, *right, UseThumbnail);
+        // A view that did not load fails its draw, so the request can give no
+        // picture: nothing more is read or decoded for it.
+        if (left != nullptr && !LoadPicture(Stream, *left, UseThumbnail))
+            return nullptr;
+        if (right != nullptr && right != left && !LoadPicture(Stream, *right, UseThumbnail))
+            return nullptr;
 
         TPoint leftOffset, rightOffset;
         TRect area;
@@ -69,26 +71,33 @@ std::unique_ptr<TNkDIB> TBinocle::Compose(TStream& Stream, bool UseThumbnail) co
         const std::int64_t h = std::int64_t{area.Bottom} - area.Top;
         if (w <= 0 || h <= 0)
             return nullptr;
+        // Whether there will be a picture is known before anything is decoded.
+        const bool pair = left != nullptr && right != nullptr;
+        if (pair && (RenderingMode < 0 || RenderingMode > 2))
+            return nullptr;
+        if (!TNkDIB::CanHold(pair && RenderingMode != 2 ? 2 * w : w, h))
+            return nullptr;
 
-        if (left != nullptr && left->Picture != nullptr)
+        if (left != nullptr)
             leftView = CropView(*left->Picture, leftOffset, area, w, h);
-        if (right != nullptr && right->Picture != nullptr)
+        // One entry as both views has one picture and one offset: it is
+        // decoded once, and its crop serves both sides.
+        if (right != nullptr && right != left)
             rightView = CropView(*right->Picture, rightOffset, area, w, h);
+        const TNkDIB* rightBitmap = right == left ? leftView.get() : rightView.get();
 
-        if (leftView != nullptr && rightView != nullptr) {
+        if (pair) {
             switch (RenderingMode) {
             case 0:
-                return SideBySide(*leftView, *rightView);
+                return SideBySide(*leftView, *rightBitmap);
             case 1:
-                return SideBySide(*rightView, *leftView);
-            case 2: {
+                return SideBySide(*rightBitmap, *leftView);
+            default: {
                 auto result = std::make_unique<TNkDIB>();
                 result->SetSize(w, h);
-                MakeAnaglyph(*result, *leftView, *rightView);
+                MakeAnaglyph(*result, *leftView, *rightBitmap);
                 return result;
             }
-            default:
-                return nullptr;
             }
         }
         // A single view is the picture itself, whatever the mode.

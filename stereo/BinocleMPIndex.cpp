@@ -1,6 +1,7 @@
 #include "Binocle.h"
 
 #include "Errors.h"
+#include "ReadBudget.h"
 #include "Segments.h"
 
 #include <algorithm>
@@ -18,11 +19,12 @@ constexpr std::size_t MaxListedImages = 64;
 // Appends the MP Entries of one MPF segment, then gives them the unique-ID
 // blocks that stand directly behind the array. An entry is appended only
 // when it was read whole, a block copied only when it lies wholly inside.
-void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End, TMPEntryList& List)
+void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End, TMPEntryList& List,
+                  TReadBudget& Budget)
 {
     const std::uint32_t HeaderPos = End - static_cast<std::uint32_t>(Data.size()) + 4;
     bool BigEndian = false;
-    const auto Tags = Reader.ReadTIFF(Data, 4, BigEndian);
+    const auto Tags = Budget.ParseTags([&] { return Reader.ReadTIFF(Data, 4, BigEndian); });
     const TIFDTag* T = TBinocle::FindTag(Tags.get(), TagMPEntry);
     if (T == nullptr)
         return;
@@ -52,18 +54,34 @@ void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End, TM
 
 // Gives the entry its image's information. An offset that no seek can reach
 // is an image that cannot be read, like one past the end of the stream.
-void ReadListedImage(const TBinocle& Reader, TStream& Stream, TMPEntry& E)
+void ReadListedImage(const TBinocle& Reader, TStream& Stream, TMPEntry& E, TReadBudget& Budget)
 {
     try {
         Stream.Seek(E.Offset);
     } catch (...) {
         segments::ReportCaughtError(Reader);
-        E.ExifTags = std::make_unique<TTagList>();
-        E.MPTags = std::make_unique<TTagList>();
+        E.ExifTags = std::make_shared<TTagList>();
+        E.MPTags = std::make_shared<TTagList>();
         return;
     }
-    Reader.ReadImageInfo(Stream, E.ExifTags, E.ExifBase, E.ExifBigEndian, E.MPTags, E.MPBase,
-                         E.MPBigEndian, E.Width, E.Height);
+    std::unique_ptr<TTagList> ExifTags, MPTags;
+    Reader.ReadImageInfo(Stream, ExifTags, E.ExifBase, E.ExifBigEndian, MPTags, E.MPBase,
+                         E.MPBigEndian, E.Width, E.Height, Budget);
+    E.ExifTags = std::move(ExifTags);
+    E.MPTags = std::move(MPTags);
+}
+
+// What a second read of the same bytes would give.
+void ShareImageInfo(const TMPEntry& From, TMPEntry& E)
+{
+    E.ExifTags = From.ExifTags;
+    E.ExifBase = From.ExifBase;
+    E.ExifBigEndian = From.ExifBigEndian;
+    E.MPTags = From.MPTags;
+    E.MPBase = From.MPBase;
+    E.MPBigEndian = From.MPBigEndian;
+    E.Width = From.Width;
+    E.Height = From.Height;
 }
 
 }  // namespace
@@ -72,13 +90,22 @@ TMPEntryList TBinocle::ReadMPIndex(TStream& Stream) const
 {
     using namespace segments;
     TMPEntryList List;
+    TReadBudget Budget;
     // The walk's buffer is released before the listed images are read, each
     // with a buffer of its own.
-    WalkSegments(*this, Stream, [&](std::uint8_t Marker, TByteBlock Data, std::uint32_t End) {
-        if (Marker == APP2 && HasIdentifier(Data, "MPF") && List.size() < MaxListedImages)
-            ReadMPFIndex(*this, Data, End, List);
-    });
-    for (auto& Entry : List)
-        ReadListedImage(*this, Stream, *Entry);
+    WalkSegments(
+        *this, Stream, Budget, [&](std::uint8_t Marker, TByteBlock Data, std::uint32_t End) {
+            if (Marker == APP2 && HasIdentifier(Data, "MPF") && List.size() < MaxListedImages)
+                ReadMPFIndex(*this, Data, End, List, Budget);
+        });
+    for (auto Entry = List.begin(); Entry != List.end(); ++Entry) {
+        const auto Same = std::find_if(List.begin(), Entry, [&](const auto& Earlier) {
+            return Earlier->Offset == (*Entry)->Offset;
+        });
+        if (Same != Entry)
+            ShareImageInfo(**Same, **Entry);
+        else
+            ReadListedImage(*this, Stream, **Entry, Budget);
+    }
     return List;
 }

@@ -1,9 +1,7 @@
 #include "Binocle.h"
 
+#include "DirectoryRanges.h"
 #include "Errors.h"
-
-#include <iterator>
-#include <map>
 
 namespace {
 
@@ -34,16 +32,6 @@ void AppendBigEndian(TBytes& Data, std::uint32_t v, std::uint32_t Size)
 {
     for (std::uint32_t i = Size; i-- > 0;)
         Data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// Whether [Start, End) shares a byte with a directory already read.
-bool Overlaps(const std::map<std::uint64_t, std::uint64_t>& Read, std::uint64_t Start,
-              std::uint64_t End)
-{
-    auto Next = Read.lower_bound(Start);
-    if (Next != Read.end() && Next->first < End)
-        return true;
-    return Next != Read.begin() && std::prev(Next)->second > Start;
 }
 
 }  // namespace
@@ -111,8 +99,8 @@ std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base, 
     return List;
 }
 
-std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base,
-                                             bool& BigEndian) const
+std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base, bool& BigEndian,
+                                             TDirectoryRanges* Read) const
 {
     auto Result = std::make_unique<TTagList>();
     BigEndian = true;
@@ -129,20 +117,21 @@ std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base,
     // Sound directories never share bytes. A chain that comes back to bytes
     // it has read (a pointer back, or a directory laid over another) ends
     // there; so does one whose values would take more bytes than there are.
-    std::map<std::uint64_t, std::uint64_t> Read;  // start -> end of each directory
+    TDirectoryRanges Own;
+    TDirectoryRanges& Ranges = Read != nullptr ? *Read : Own;
     std::uint64_t ValueBytes = 0;
     std::uint32_t Offset = ReadLong(Buf, std::uint64_t{Base} + 4, BigEndian);
     while (Offset != 0) {
         const std::uint64_t Start = std::uint64_t{Base} + Offset;
-        if (Start + 2 > Buf.size() || Overlaps(Read, Start, Start + 1))
+        if (Start + 2 > Buf.size() || Ranges.Overlaps(Start, Start + 1))
             break;
         std::uint64_t P = Start;
         auto Sub = ReadIFD(Buf, Base, P, BigEndian);
         for (const auto& Entry : *Sub)
             ValueBytes += Entry->Data.size();
-        if (Overlaps(Read, Start, P + 4) || ValueBytes > Buf.size())
+        if (Ranges.Overlaps(Start, P + 4) || ValueBytes > Buf.size())
             break;
-        Read.emplace(Start, P + 4);
+        Ranges.Add(Start, P + 4);
         for (auto& Entry : *Sub)
             Result->push_back(std::move(Entry));
         if (P + 4 > Buf.size())

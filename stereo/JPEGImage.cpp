@@ -1,6 +1,7 @@
 #include "JPEGImage.h"
 
 #include "Errors.h"
+#include "NkDIB.h"
 #include "Stream.h"
 
 #include <csetjmp>
@@ -16,11 +17,23 @@
 namespace {
 
 constexpr std::uint32_t SourceBufferSize = 4096;
-// libjpeg's own buffers (a progressive image keeps all its coefficients: two
-// bytes a sample) stay within about what a view bitmap may take.
-constexpr long MaxDecoderMemory = 512L * 1024 * 1024;
-// Cameras write a dozen scans at most; each scan of a progressive image is
-// a pass over all its coefficients, so a few bytes a scan could cost minutes.
+
+// The largest view that a side-by-side picture may hold, counted in blocks of
+// libjpeg's default colour coding (4:2:0: one and a half blocks per 64 pixels).
+constexpr std::int64_t MaxViewBlocks = TNkDIB::MaxPixelBytes / 6 * 3 / 2 / 64;
+// A progressive or multi-scan image keeps all its coefficients while its
+// scans are read: room for those of that view, and for libjpeg's other buffers.
+constexpr long MaxDecoderMemory = static_cast<long>(MaxViewBlocks * sizeof(JBLOCK)) + (8L << 20);
+// Each scan passes over all the blocks of its components, and one made of
+// end-of-band runs codes thousands of them in a few bytes, so a small file
+// could ask for minutes. libjpeg's own ten-scan script takes 5.3 passes over
+// the blocks of a colour frame and 6 over those of a grey one.
+constexpr std::int64_t MaxBlockVisits = 6 * MaxViewBlocks;
+// A refinement scan examines every coefficient of its band in every block,
+// even inside an end-of-band run: the costliest pass. That script refines
+// the AC coefficients of each block at most twice.
+constexpr std::int64_t MaxRefinedCoefficients = 2 * (DCTSIZE2 - 1) * MaxViewBlocks;
+// Cameras write a dozen scans at most.
 constexpr int MaxScans = 500;
 
 // Everything one decompression needs, in one plain block: the guarded calls
@@ -30,6 +43,9 @@ struct TDecoderState {
     jpeg_error_mgr Error;
     jpeg_source_mgr Source;
     jpeg_progress_mgr Progress;
+    bool ReadingScans;  // while jpeg_start_decompress takes in a multi-scan image
+    std::int64_t BlocksVisited;
+    std::int64_t CoefficientsRefined;
     std::jmp_buf Jump;
     TStream* Stream;
     JOCTET Buffer[SourceBufferSize];
@@ -61,14 +77,33 @@ void EmitMessage(j_common_ptr Info, int Level)
         ErrorExit(Info);
 }
 
-void LimitScans(j_common_ptr Info)
+[[noreturn]] void Refuse(j_common_ptr Info, const char* Why)
+{
+    std::snprintf(StateOf(Info).Message, JMSG_LENGTH_MAX, "%s", Why);
+    std::longjmp(StateOf(Info).Jump, 1);
+}
+
+// Called before each step of input while the scans of a multi-scan image are
+// taken in: a step either reads markers or decodes one row of iMCUs of the
+// current scan, and the latter is counted before it is made.
+void LimitWork(j_common_ptr Info)
 {
     if (!Info->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxScans) {
-        std::snprintf(StateOf(Info).Message, JMSG_LENGTH_MAX, "Too many JPEG scans");
-        std::longjmp(StateOf(Info).Jump, 1);
-    }
+    auto* d = reinterpret_cast<j_decompress_ptr>(Info);
+    if (d->input_scan_number > MaxScans)
+        Refuse(Info, "Too many JPEG scans");
+    TDecoderState& state = StateOf(Info);
+    if (!state.ReadingScans || d->input_iMCU_row >= d->total_iMCU_rows)
+        return;
+    const int rows = d->comps_in_scan == 1 ? d->cur_comp_info[0]->v_samp_factor : 1;
+    const int blocks = d->comps_in_scan == 1 ? 1 : d->blocks_in_MCU;
+    const std::int64_t visited = std::int64_t{d->MCUs_per_row} * rows * blocks;
+    state.BlocksVisited += visited;
+    if (d->Ah != 0 && d->Ss != 0)
+        state.CoefficientsRefined += visited * (d->Se - d->Ss + 1);
+    if (state.BlocksVisited > MaxBlockVisits || state.CoefficientsRefined > MaxRefinedCoefficients)
+        Refuse(Info, "Too much JPEG scan data to decode");
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -133,7 +168,9 @@ bool GuardedStart(TDecoderState* State)
 {
     if (setjmp(State->Jump))
         return false;
+    State->ReadingScans = true;
     jpeg_start_decompress(&State->Info);
+    State->ReadingScans = false;
     return true;
 }
 
@@ -167,7 +204,7 @@ public:
         s.Info.client_data = &s;
         s.Stream = &Stream;
         Check(GuardedCreate(&s));
-        s.Progress.progress_monitor = LimitScans;
+        s.Progress.progress_monitor = LimitWork;
         s.Info.progress = &s.Progress;
         s.Info.mem->max_memory_to_use = MaxDecoderMemory;
         s.Source.init_source = InitSource;
@@ -254,6 +291,9 @@ void TJPEGImage::LoadFromStream(TStream& Stream, std::int64_t Position)
 
     TDecoder decoder(Stream);
     ReadHeader(decoder);
+    // No bitmap could take it: refused before anything of its size is made.
+    if (!TNkDIB::CanHold(decoder.Info().image_width, decoder.Info().image_height))
+        throw EJPEG("JPEG picture larger than any bitmap");
     FWidth = static_cast<std::int32_t>(decoder.Info().image_width);
     FHeight = static_cast<std::int32_t>(decoder.Info().image_height);
     FHeaderRead = true;

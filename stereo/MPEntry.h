@@ -23,10 +23,11 @@ public:
     std::uint16_t DependentImage1 = 0;
     std::uint16_t DependentImage2 = 0;
     std::array<std::uint8_t, 33> UniqueID{};
-    std::unique_ptr<TTagList> ExifTags;
+    // Shared by the entries that the index lists at one offset.
+    std::shared_ptr<TTagList> ExifTags;
     std::uint32_t ExifBase = 0;
     bool ExifBigEndian = false;
-    std::unique_ptr<TTagList> MPTags;
+    std::shared_ptr<TTagList> MPTags;
     std::uint32_t MPBase = 0;
     bool MPBigEndian = false;
     std::int32_t Width = 0;

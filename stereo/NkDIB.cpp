@@ -11,12 +11,6 @@
 
 namespace {
 
-// Above the side-by-side pair of two 40-megapixel views, far below the 25 GB
-// that two views whose frame headers claim 65,535 x 65,535 would ask for:
-// a bitmap is zero-filled before a view is drawn into it, so this bounds
-// what a few bytes of a file can make a request allocate.
-constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 28;
-
 // The part [From, To) of 0..Limit that a run of Size starting at Pos covers;
 // empty when To <= From.
 struct TSpan {
@@ -29,18 +23,24 @@ TSpan Clip(std::int64_t Pos, std::int64_t Size, std::int64_t Limit)
     return {std::max<std::int64_t>(Pos, 0), std::min(Pos + Size, Limit)};
 }
 
+std::int64_t StrideOf(std::int64_t Width) { return (Width * 3 + 3) / 4 * 4; }
+
 }  // namespace
+
+bool TNkDIB::CanHold(std::int64_t Width, std::int64_t Height)
+{
+    // One factor at a time, so that the products cannot overflow.
+    return Width <= MaxPixelBytes / 3 && Height <= MaxPixelBytes &&
+           StrideOf(Width) <= MaxPixelBytes / std::max<std::int64_t>(Height, 1);
+}
 
 void TNkDIB::SetSize(std::int64_t Width, std::int64_t Height)
 {
     if (Width < 1 || Height < 1)
         throw ENkDIBInvalidSize("Bitmap size must be at least 1 x 1");
-    // Checked one factor at a time, so that the products cannot overflow.
-    if (Width > MaxPixelBytes / 3 || Height > MaxPixelBytes)
+    if (!CanHold(Width, Height))
         throw ENkDIBInvalidSize("Bitmap too large");
-    const std::int64_t stride = (Width * 3 + 3) / 4 * 4;
-    if (stride > MaxPixelBytes / Height)
-        throw ENkDIBInvalidSize("Bitmap too large");
+    const std::int64_t stride = StrideOf(Width);
 
     // calloc: a large block comes from the system already zero, untouched, so
     // a bitmap that a failing draw leaves mostly unwritten costs little.

@@ -12,6 +12,15 @@ class TJPEGImage;
 
 class TNkDIB {
 public:
+    // Above the side-by-side pair of two 40-megapixel views, far below the 25 GB
+    // that two views whose frame headers claim 65,535 x 65,535 would ask for:
+    // a bitmap is zero-filled before a view is drawn into it, so this bounds
+    // what a few bytes of a file can make a request allocate.
+    static constexpr std::int64_t MaxPixelBytes = std::int64_t{1} << 28;
+
+    // Whether a bitmap of Width x Height, rows padded, stays within MaxPixelBytes.
+    static bool CanHold(std::int64_t Width, std::int64_t Height);
+
     // Pixel memory of Width x Height, all bytes zero. Raises ENkDIBInvalidSize
     // for a width or height below 1 and for a size too large to hold.
     void SetSize(std::int64_t Width, std::int64_t Height);

@@ -4,6 +4,7 @@
 #include "Binocle.h"
 
 #include "Errors.h"
+#include "ReadBudget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,9 +49,10 @@ inline void ReportCaughtError(const TBinocle& Reader)
 // position: the first marker must be SOI, and the walk ends at EOI or SOS,
 // before any compressed data. Handle(Marker, Data, End) gets each segment's
 // code, its data and the low 32 bits of the stream position just after it.
-// Any error ends the walk and is reported; what Handle stored stays.
+// Every segment is spent from Budget. Any error ends the walk and is
+// reported; what Handle stored stays.
 template <class THandler>
-void WalkSegments(const TBinocle& Reader, TStream& Stream, THandler&& Handle)
+void WalkSegments(const TBinocle& Reader, TStream& Stream, TReadBudget& Budget, THandler&& Handle)
 {
     // One buffer for every segment of the walk, never cleared: only the
     // bytes a segment brought are read.
@@ -60,11 +62,13 @@ void WalkSegments(const TBinocle& Reader, TStream& Stream, THandler&& Handle)
         std::uint16_t Len = 0;
         if (!Reader.ReadMarker(Stream, Marker, Len, *Buf) || Marker != SOI)
             RaiseBadFile();
+        Budget.SpendSegment(Len);
         while (Marker != EOI && Marker != SOS) {
             Handle(Marker, TByteBlock(Buf->data(), Len),
                    static_cast<std::uint32_t>(Stream.GetPosition()));
             if (!Reader.ReadMarker(Stream, Marker, Len, *Buf))
                 RaiseBadFile();
+            Budget.SpendSegment(Len);
         }
     } catch (...) {
         ReportCaughtError(Reader);

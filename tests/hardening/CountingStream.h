@@ -33,10 +33,23 @@ public:
     std::uint64_t BytesRead() const { return FBytesRead; }
 
     // Whether any byte of [Begin, End) was returned by a read.
-    bool WasRead(std::int64_t Begin, std::int64_t End) const
+    bool WasRead(std::int64_t Begin, std::int64_t End) const { return BytesReadIn(Begin, End) > 0; }
+
+    // Whether a read began in [Begin, End): a read that segment walks made
+    // of a whole segment holding these bytes does not count.
+    bool ReadBeganIn(std::int64_t Begin, std::int64_t End) const
     {
         return std::any_of(FRanges.begin(), FRanges.end(),
-                           [&](const auto& r) { return r.first < End && Begin < r.second; });
+                           [&](const auto& r) { return Begin <= r.first && r.first < End; });
+    }
+
+    // How many bytes of [Begin, End) the reads returned, each time it was read.
+    std::int64_t BytesReadIn(std::int64_t Begin, std::int64_t End) const
+    {
+        std::int64_t n = 0;
+        for (const auto& [from, to] : FRanges)
+            n += std::max<std::int64_t>(0, std::min(to, End) - std::max(from, Begin));
+        return n;
     }
 
 private:

@@ -2,9 +2,11 @@
 
 #include "JpegEncode.h"
 #include "Markers.h"
+#include "Tiff.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace hardening {
 
@@ -45,34 +47,132 @@ std::uint32_t HeadersEnd(const fixture::Bytes& File, std::uint32_t Start)
     return static_cast<std::uint32_t>(std::min(at, File.size()));
 }
 
+fixture::MpoFile PairMpo(const TView& Left, const TView& Right, bool BigEndian)
+{
+    fixture::Mpo mpo;
+    mpo.BigEndian = BigEndian;
+    for (const TView* view : {&Left, &Right}) {
+        fixture::MpoImage image;
+        image.Jpeg = view->Jpeg;
+        image.Attribute =
+            view == &Left ? fixture::AttrRepresentativeDisparity : fixture::AttrDisparity;
+        image.Number = view == &Left ? 1 : 2;
+        image.Preview = view->Preview;
+        image.ParallaxX = view->ParallaxX;
+        image.ParallaxY = view->ParallaxY;
+        image.More.BigEndian = BigEndian;
+        mpo.Images.push_back(std::move(image));
+    }
+    return fixture::WriteMpo(mpo);
+}
+
 TStereoFile StereoMpo(const TStereoLayout& Layout)
 {
     TStereoFile file;
-    fixture::Mpo mpo;
-    mpo.BigEndian = Layout.BigEndian;
+    TView views[2];
     for (int view = 0; view < 2; ++view) {
-        fixture::MpoImage image;
-        image.Jpeg = fixture::EncodeJpeg(fixture::Pattern(Layout.Width, Layout.Height, view),
-                                         Layout.Progressive, Layout.Arithmetic);
+        TView& v = views[view];
+        v.Jpeg = fixture::EncodeJpeg(fixture::Pattern(Layout.Width, Layout.Height, view),
+                                     Layout.Progressive, Layout.Arithmetic);
         if (Layout.ClaimedWidth > 0)
-            ClaimSize(image.Jpeg, Layout.ClaimedWidth, Layout.ClaimedHeight);
-        image.Attribute = view == 0 ? fixture::AttrRepresentativeDisparity : fixture::AttrDisparity;
-        image.Number = static_cast<std::uint32_t>(view + 1);
-        image.More.BigEndian = Layout.BigEndian;
+            ClaimSize(v.Jpeg, Layout.ClaimedWidth, Layout.ClaimedHeight);
         if (Layout.Previews)
-            image.Preview = fixture::EncodeJpeg(
+            v.Preview = fixture::EncodeJpeg(
                 fixture::Pattern(Layout.PreviewWidth, Layout.PreviewHeight, 10 + view),
                 Layout.Progressive, Layout.Arithmetic);
         if (Layout.Previews && Layout.ClaimedPreviewWidth > 0)
-            ClaimSize(image.Preview, Layout.ClaimedPreviewWidth, Layout.ClaimedPreviewHeight);
-        if (view == 1)
-            image.ParallaxX = fixture::Ratio{-3, 1};
+            ClaimSize(v.Preview, Layout.ClaimedPreviewWidth, Layout.ClaimedPreviewHeight);
         if (Layout.Previews)
-            file.Previews.push_back(image.Preview);
-        mpo.Images.push_back(std::move(image));
+            file.Previews.push_back(v.Preview);
     }
-    static_cast<fixture::MpoFile&>(file) = fixture::WriteMpo(mpo);
+    views[1].ParallaxX = fixture::Ratio{-3, 1};
+    static_cast<fixture::MpoFile&>(file) = PairMpo(views[0], views[1], Layout.BigEndian);
     return file;
+}
+
+TView SmallView() { return {fixture::EncodeJpeg(fixture::Pattern(8, 8, 0))}; }
+
+fixture::Bytes EobRunScans(int Size, int FirstPasses, int Refinements, int Padding)
+{
+    fixture::FlatJpegLayout layout{.Width = Size, .Height = Size, .Padding = Padding};
+    layout.Scans.assign(static_cast<std::size_t>(FirstPasses), fixture::Scan{{0}, 1, 63, 0, 0});
+    layout.Scans.insert(layout.Scans.end(), static_cast<std::size_t>(Refinements),
+                        fixture::Scan{{0}, 1, 63, 1, 0});
+    return fixture::FlatJpeg(layout);
+}
+
+fixture::MpoFile OnePixelApart(const fixture::Bytes& Left, const fixture::Bytes& Right, int Size)
+{
+    // (Size / Size) x ((Size - 1) x 100 / 100) pixels each way.
+    const fixture::Ratio shift{(Size - 1) * 100, Size};
+    return PairMpo({Left}, {Right, {}, shift, shift});
+}
+
+namespace {
+
+constexpr int ListedEntries = 64;
+
+// "Exif" (or Identifier), NUL, pad, and a TIFF structure whose IFD0 fills the segment.
+fixture::Bytes PointingBackExif(char Identifier = 'f')
+{
+    std::vector<fixture::Entry> entries;
+    for (std::uint16_t tag = 0x1000; tag < 0x1000 + 5448; ++tag)
+        entries.push_back(fixture::Short(tag, 1));
+    fixture::Tiff tiff(false);
+    const int ifd0 = tiff.Add(entries);
+    tiff.Point(ifd0, fixture::Long(fixture::TagExifIFD, 0), ifd0);
+    tiff.Point(ifd0, fixture::Long(fixture::TagGPSIFD, 0), ifd0);
+    tiff.First(ifd0);
+    fixture::Bytes data{'E', 'x', 'i', static_cast<std::uint8_t>(Identifier), 0, 0};
+    fixture::Append(data, tiff.Build());
+    return fixture::Segment(fixture::APP1, data);
+}
+
+fixture::MpIndex Listing(const std::vector<std::uint32_t>& Offsets)
+{
+    fixture::MpIndex index;
+    for (const std::uint32_t offset : Offsets)
+        index.Entries.push_back({fixture::AttrDisparity, 0, offset, 0, 0});
+    return index;
+}
+
+// The first image: SOI, an MPF segment with the index, Between, Segments Exif
+// segments and the rest of a real 16 x 16 JPEG.
+fixture::Bytes FirstImage(const fixture::MpIndex& Index, const fixture::Bytes& Between,
+                          int Segments, bool Exif = true)
+{
+    fixture::Bytes file = fixture::Marker(fixture::SOI);
+    fixture::Append(file, fixture::MpfSegment(fixture::MpfIndexData(Index)));
+    fixture::Append(file, Between);
+    const fixture::Bytes exif = PointingBackExif(Exif ? 'f' : 'F');
+    for (int i = 0; i < Segments; ++i)
+        fixture::Append(file, exif);
+    const fixture::Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(16, 16, 4));
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+    return file;
+}
+
+}  // namespace
+
+fixture::Bytes ListedManyTimes(int Segments)
+{
+    return FirstImage(Listing(std::vector<std::uint32_t>(ListedEntries, 0)), {}, Segments);
+}
+
+fixture::Bytes OverlappingWalks(int Markers, int Segments, bool Exif)
+{
+    fixture::Bytes run;
+    for (int i = 0; i < Markers; ++i)
+        fixture::Append(run, fixture::Marker(fixture::SOI));
+    // The index's size does not depend on its offsets: the run starts right
+    // behind it, and the offsets count from the MP header, 10 bytes in.
+    std::vector<std::uint32_t> offsets(ListedEntries, 0);
+    const std::size_t runStart =
+        2 + fixture::MpfSegment(fixture::MpfIndexData(Listing(offsets))).size();
+    for (int i = 1; i < ListedEntries; ++i)
+        offsets[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>(runStart + 2 * (i - 1) - 10);
+    return FirstImage(Listing(offsets), run, Segments, Exif);
 }
 
 std::vector<TSample> RequestSamples()

@@ -15,9 +15,11 @@ namespace {
 std::atomic<std::int64_t> inUse{0};
 std::atomic<std::int64_t> peak{0};
 std::atomic<std::int64_t> base{0};
+std::atomic<std::size_t> allocations{0};
 
 void Added(std::int64_t Size)
 {
+    allocations.fetch_add(1, std::memory_order_relaxed);
     const auto now = inUse.fetch_add(Size) + Size;
     auto seen = peak.load(std::memory_order_relaxed);
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
@@ -36,10 +38,13 @@ std::size_t PeakSinceReset()
     return p > 0 ? static_cast<std::size_t>(p) : 0;
 }
 
+std::size_t AllocationsSinceReset() { return allocations.load(); }
+
 void ResetPeak()
 {
     base = inUse.load();
     peak = base.load();
+    allocations = 0;
 }
 
 }  // namespace heap

@@ -10,6 +10,8 @@ namespace heap {
 
 // The peak since the last ResetPeak, in bytes above what was in use then.
 std::size_t PeakSinceReset();
+// The blocks handed out since the last ResetPeak: a count of the work done.
+std::size_t AllocationsSinceReset();
 void ResetPeak();
 
 }  // namespace heap

@@ -1,5 +1,6 @@
 #include "Binocle.h"
 #include "Markers.h"
+#include "ReadBudget.h"
 #include "Mpo.h"
 #include "TagList.h"
 
@@ -29,8 +30,9 @@ Info Read(const Bytes& stream, bool flags = false, std::int64_t at = 0)
     reader.OnLog = [&](const std::string& text) { r.Log.push_back(text); };
     TMemoryStream s(stream);
     s.Seek(at);
+    TReadBudget budget;
     reader.ReadImageInfo(s, r.ExifTags, r.ExifBase, r.ExifBigEndian, r.MPTags, r.MPBase,
-                         r.MPBigEndian, r.Width, r.Height);
+                         r.MPBigEndian, r.Width, r.Height, budget);
     r.EndPosition = s.GetPosition();
     return r;
 }

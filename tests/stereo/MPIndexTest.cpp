@@ -304,7 +304,7 @@ TEST(MPIndex, BrokenIndexesKeepTheEntriesReadWhole)
     // Three entries without 0xB003 (whose own values would be checked); the
     // segment's data end IdBytes behind the array.
     const auto IdsEndingAt = [&](std::size_t IdBytes) {
-        MpIndex index = IndexOf({0, past, past});
+        MpIndex index = IndexOf({0, past, past + 1});
         Bytes ids;
         for (const UniqueId& id : index.UniqueIds)
             ids.insert(ids.end(), id.begin(), id.end());
