@@ -7,13 +7,14 @@
 namespace {
 
 // One view cropped to the common area: a W x H bitmap that the view's
-// picture, drawn at its offset, covers whole.
+// picture, drawn at its offset, covers whole. It is made once the decoder
+// has taken in the picture's scans, so that scans it refuses cost no bitmap.
 std::unique_ptr<TNkDIB> CropView(const TJPEGImage& Picture, TPoint Offset, const TRect& Area,
                                  std::int64_t W, std::int64_t H)
 {
     auto view = std::make_unique<TNkDIB>();
-    view->SetSize(W, H);
-    TNkDIBCanvas(*view).Draw(Offset.X - Area.Left, Offset.Y - Area.Top, Picture);
+    TNkDIBCanvas(*view).Draw(Offset.X - Area.Left, Offset.Y - Area.Top, Picture,
+                             [&] { view->SetSize(W, H); });
     return view;
 }
 

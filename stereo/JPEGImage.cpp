@@ -19,10 +19,12 @@ namespace {
 constexpr std::uint32_t SourceBufferSize = 4096;
 
 // The largest view that a side-by-side picture may hold, counted in blocks of
-// libjpeg's default colour coding (4:2:0: one and a half blocks per 64 pixels).
-constexpr std::int64_t MaxViewBlocks = TNkDIB::MaxPixelBytes / 6 * 3 / 2 / 64;
+// libjpeg's default colour coding (4:2:0: one and a half blocks per 64
+// pixels), and a thirty-second more for blocks that pad frames to whole MCUs.
+constexpr std::int64_t MaxViewBlocks = TNkDIB::MaxPixelBytes / 6 * 3 / 2 / 64 * 33 / 32;
 // A progressive or multi-scan image keeps all its coefficients while its
-// scans are read: room for those of that view, and for libjpeg's other buffers.
+// scans are read: room for those of that view, and for libjpeg's other
+// buffers. A larger image is refused at its header; this holds libjpeg to it.
 constexpr long MaxDecoderMemory = static_cast<long>(MaxViewBlocks * sizeof(JBLOCK)) + (8L << 20);
 // Each scan passes over all the blocks of its components, and one made of
 // end-of-band runs codes thousands of them in a few bytes, so a small file
@@ -242,6 +244,26 @@ void ReadHeader(TDecoder& Decoder)
         throw EJPEG("Arithmetic-coded JPEG data are not decoded");
 }
 
+std::int64_t RoundUp(std::int64_t Value, std::int64_t Step)
+{
+    return (Value + Step - 1) / Step * Step;
+}
+
+// The blocks whose coefficients a progressive or multi-scan image keeps, as
+// libjpeg pads each component to whole MCUs; 0 for one decoded row by row.
+std::int64_t CoefficientBlocks(const jpeg_decompress_struct& Info)
+{
+    if (!Info.progressive_mode && Info.comps_in_scan == Info.num_components)
+        return 0;
+    std::int64_t blocks = 0;
+    for (int c = 0; c < Info.num_components; ++c) {
+        const jpeg_component_info& comp = Info.comp_info[c];
+        blocks += RoundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                  RoundUp(comp.height_in_blocks, comp.v_samp_factor);
+    }
+    return blocks;
+}
+
 // The stream stands at Position and gave no byte there: whether it ends
 // exactly at Position (true) or before it (false).
 bool EndsAt(TStream& Stream, std::int64_t Position)
@@ -291,15 +313,17 @@ void TJPEGImage::LoadFromStream(TStream& Stream, std::int64_t Position)
 
     TDecoder decoder(Stream);
     ReadHeader(decoder);
-    // No bitmap could take it: refused before anything of its size is made.
+    // Refused before anything of its size is made.
     if (!TNkDIB::CanHold(decoder.Info().image_width, decoder.Info().image_height))
         throw EJPEG("JPEG picture larger than any bitmap");
+    if (CoefficientBlocks(decoder.Info()) > MaxViewBlocks)
+        throw EJPEG("JPEG coefficients beyond the decoder's memory");
     FWidth = static_cast<std::int32_t>(decoder.Info().image_width);
     FHeight = static_cast<std::int32_t>(decoder.Info().image_height);
     FHeaderRead = true;
 }
 
-void TJPEGImage::DecodeRows(const TRowSink& Sink) const
+void TJPEGImage::DecodeRows(const TRowSink& Sink, const std::function<void()>& Ready) const
 {
     if (Empty())
         return;
@@ -320,6 +344,8 @@ void TJPEGImage::DecodeRows(const TRowSink& Sink) const
     // Colour and grey come out of libjpeg blue-green-red, as the rows are handed on.
     info.out_color_space = JCS_EXT_BGR;
     decoder.Check(GuardedStart(&decoder.State()));
+    if (Ready)
+        Ready();
     std::vector<JSAMPLE> rowBlock;
     const JSAMPROW row = CachedRow(rowBlock, static_cast<std::size_t>(FWidth) * 3);
     while (info.output_scanline < info.output_height) {

@@ -66,22 +66,29 @@ std::uint8_t* TNkDIB::GetScanLine(std::int32_t Row)
     return const_cast<std::uint8_t*>(std::as_const(*this).GetScanLine(Row));
 }
 
-void TNkDIBCanvas::Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture)
+void TNkDIBCanvas::Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture,
+                        const std::function<void()>& Ready)
 {
     if (Picture.Empty())
         return;
-    const TSpan columns = Clip(X, Picture.Width(), FTarget.Width());
-    const TSpan rows = Clip(Y, Picture.Height(), FTarget.Height());
+    TSpan columns{}, rows{};
     // The whole image is decoded even when little of it shows, so that bad
     // data fail the draw wherever they lie.
-    Picture.DecodeRows([&](std::int32_t Row, const std::uint8_t* Pixels) {
-        const std::int64_t y = std::int64_t{Y} + Row;
-        if (y < rows.From || y >= rows.To || columns.To <= columns.From)
-            return;
-        std::memcpy(FTarget.GetScanLine(static_cast<std::int32_t>(y)) + columns.From * 3,
-                    Pixels + (columns.From - X) * 3,
-                    static_cast<std::size_t>(columns.To - columns.From) * 3);
-    });
+    Picture.DecodeRows(
+        [&](std::int32_t Row, const std::uint8_t* Pixels) {
+            const std::int64_t y = std::int64_t{Y} + Row;
+            if (y < rows.From || y >= rows.To || columns.To <= columns.From)
+                return;
+            std::memcpy(FTarget.GetScanLine(static_cast<std::int32_t>(y)) + columns.From * 3,
+                        Pixels + (columns.From - X) * 3,
+                        static_cast<std::size_t>(columns.To - columns.From) * 3);
+        },
+        [&] {
+            if (Ready)
+                Ready();
+            columns = Clip(X, Picture.Width(), FTarget.Width());
+            rows = Clip(Y, Picture.Height(), FTarget.Height());
+        });
 }
 
 void TNkDIBCanvas::Draw(std::int32_t X, std::int32_t Y, const TNkDIB& Picture)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 class TJPEGImage;
@@ -53,8 +54,11 @@ public:
 
     // Draw the picture with its top-left corner at (X, Y), clipped to the
     // bitmap. An empty picture draws nothing. A JPEG picture is decoded in
-    // full (EJPEG on a decoding error), its rows straight into the bitmap.
-    void Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture);
+    // full (EJPEG on a decoding error), its rows straight into the bitmap;
+    // Ready, when given, is called before the first row, once the decoder
+    // has taken in the picture's scans, and may size the bitmap only then.
+    void Draw(std::int32_t X, std::int32_t Y, const TJPEGImage& Picture,
+              const std::function<void()>& Ready = {});
     void Draw(std::int32_t X, std::int32_t Y, const TNkDIB& Picture);
 
 private:

@@ -109,11 +109,14 @@ std::vector<TScanCase> ScanCases()
 {
     std::vector<TScanCase> cases;
     // Larger than any bitmap: refused at the header, before any scan.
-    cases.push_back(RightView("Claims16000FirstPasses", hardening::EobRunScans(16000, 499, 0), 0, 8));
-    cases.push_back(RightView("Claims16000Refinements", hardening::EobRunScans(16000, 0, 499), 0, 8));
+    cases.push_back(
+        RightView("Claims16000FirstPasses", hardening::EobRunScans(16000, 499, 0), 0, 8));
+    cases.push_back(
+        RightView("Claims16000Refinements", hardening::EobRunScans(16000, 0, 499), 0, 8));
     const Bytes huge = hardening::EobRunScans(16000, 0, 499);
     const fixture::MpoFile apart = hardening::OnePixelApart(huge, huge, 16000);
-    cases.push_back({"BothViewsClaim16000OnePixelShared", apart.Data, ImageOf(apart, 0), false, 0, 8});
+    cases.push_back(
+        {"BothViewsClaim16000OnePixelShared", apart.Data, ImageOf(apart, 0), false, 0, 8});
     // Within every bitmap and the decoder's memory: the scans are cut short
     // by their work, two refinements or six passes over a frame of this size.
     // A comment before each scan keeps them further apart than a read-ahead.
@@ -128,14 +131,14 @@ std::vector<TScanCase> ScanCases()
     hardening::TView right = hardening::SmallView();
     right.Preview = preview;
     const fixture::MpoFile previewFile = hardening::PairMpo(hardening::SmallView(), right);
-    cases.push_back(
-        {"PreviewRefinements8160", previewFile.Data, Find(previewFile.Data, preview), true, 2, 160});
+    cases.push_back({"PreviewRefinements8160", previewFile.Data, Find(previewFile.Data, preview),
+                     true, 2, 160});
     // Sequential data pay a few bits a block, but one component of a colour
     // frame coded again and again counts like progressive passes.
     fixture::FlatJpegLayout sequential{
         .Width = 2048, .Height = 2048, .Components = 3, .Progressive = false};
     sequential.Scans.assign(120, fixture::Scan{{0}, 0, 63, 0, 0});
-    cases.push_back(RightView("BaselineScans2048", fixture::FlatJpeg(sequential), 96, 32));
+    cases.push_back(RightView("BaselineScans2048", fixture::FlatJpeg(sequential), 100, 32));
     return cases;
 }
 
@@ -337,10 +340,10 @@ TEST(ComposedViews, AreDecodedOnlyForAPictureAndOnceEach)
         return fixture::FlatJpeg({.Width = Width, .Height = Height, .Progressive = false});
     };
     const fixture::MpoFile wide = hardening::PairMpo({flat(9000, 5200)}, {flat(9000, 5200)});
-    const fixture::MpoFile small = hardening::PairMpo(hardening::SmallView(),
-                                                      {fixture::EncodeJpeg(fixture::Pattern(640, 480, 1))});
-    const fixture::MpoFile hugeRight =
-        hardening::PairMpo({fixture::EncodeJpeg(fixture::Pattern(640, 480, 0))}, {flat(16000, 16000)});
+    const fixture::MpoFile small = hardening::PairMpo(
+        hardening::SmallView(), {fixture::EncodeJpeg(fixture::Pattern(640, 480, 1))});
+    const fixture::MpoFile hugeRight = hardening::PairMpo(
+        {fixture::EncodeJpeg(fixture::Pattern(640, 480, 0))}, {flat(16000, 16000)});
 
     struct Case {
         const char* Name;

@@ -85,14 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, 64}),
     CaseName);
 
-// 9,458 x 9,458 is the largest square view bitmap under the limit: the first
-// view's bitmap is all that the request takes, with, for a progressive image,
-// libjpeg's coefficients of the whole frame (two bytes a sample).
+// 9,458 x 9,458 is the largest square view bitmap under the limit. Side by
+// side two such views make a picture beyond it, and nothing is decoded; as an
+// anaglyph the first view's bitmap is all that the request takes. A
+// progressive frame that large has more coefficients than the decoder holds,
+// and is refused at its header.
 INSTANTIATE_TEST_SUITE_P(
     UnderTheBitmapLimit, ClaimedSize,
     ::testing::Values(
         TClaimCase{"Full9458",
                    {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, 320},
+        TClaimCase{"Full9458Anaglyph",
+                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 2, 320},
         TClaimCase{"Progressive9458Anaglyph",
                    {.Previews = false, .Progressive = true, .ClaimedWidth = 9458,
                     .ClaimedHeight = 9458},

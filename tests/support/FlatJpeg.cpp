@@ -172,8 +172,8 @@ Bytes FlatJpeg(const FlatJpegLayout& L)
     frame.push_back(static_cast<std::uint8_t>(L.Components));
     for (int c = 0; c < L.Components; ++c) {
         const Sampling s = SamplingOf(L, c);
-        Append(frame, {static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(s.H << 4 | s.V),
-                       0});
+        Append(frame,
+               {static_cast<std::uint8_t>(c + 1), static_cast<std::uint8_t>(s.H << 4 | s.V), 0});
     }
     Append(out, Segment(L.Progressive ? SOF2 : SOF0, frame));
     Append(out, HuffmanTables());
