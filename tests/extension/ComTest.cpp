@@ -227,15 +227,38 @@ TEST_F(ThroughCom, LibraryStaysWhileTheServerIsLocked)
     EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
+// COM asks a class object for IUnknown first where it hands it to another
+// apartment; a failure leaves no stale pointer with the caller.
 TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
 {
     const auto GetClassObject = Export<TGetClassObject>("DllGetClassObject");
-    void* Object = nullptr;
-    EXPECT_EQ(GetClassObject(IID_IExtractImage, IID_IClassFactory, &Object),
-              CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(GetClassObject(ClassID, IID_IExtractImage, &Object), E_NOINTERFACE);
-    ASSERT_EQ(GetClassObject(ClassID, IID_IClassFactory, &Object), S_OK);
-    static_cast<IClassFactory*>(Object)->Release();
+    const struct {
+        const char* Name;
+        const GUID& Class;
+        const IID& Interface;
+        HRESULT Result;
+    } Cases[] = {
+        {"IClassFactory", ClassID, IID_IClassFactory, S_OK},
+        {"IUnknown", ClassID, IID_IUnknown, S_OK},
+        {"another interface", ClassID, IID_IExtractImage, E_NOINTERFACE},
+        {"another class", IID_IExtractImage, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        int Stale = 0;
+        void* Object = &Stale;
+        const HRESULT Result = GetClassObject(c.Class, c.Interface, &Object);
+        EXPECT_EQ(Result, c.Result);
+        if (FAILED(Result)) {
+            EXPECT_EQ(Object, nullptr);
+            continue;
+        }
+        // The class object, whichever of its interfaces was asked for.
+        Microsoft::WRL::ComPtr<IUnknown> Given;
+        Given.Attach(static_cast<IUnknown*>(Object));
+        Microsoft::WRL::ComPtr<IClassFactory> Factory;
+        EXPECT_EQ(Given.As(&Factory), S_OK);
+    }
 }
 
 // One request on the calling apartment thread once all threads are ready:
