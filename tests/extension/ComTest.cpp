@@ -111,6 +111,21 @@ TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
     EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, ParallelCorners), "");
 }
 
+// An object that the shell points at another file answers for that one.
+TEST_F(ThroughCom, SecondLoadReplacesTheFile)
+{
+    const std::wstring Other = Dir / L"other.mpo";
+    WriteFile(Other, StereoMpo(RightView, LeftView));
+    TExtractor Extractor;
+    ASSERT_EQ(Extractor.Created, S_OK);
+    ASSERT_EQ(Extractor.Locate(Dir / L"pair.mpo", {120, 80}), S_OK);
+    std::wstring Location;
+    ASSERT_EQ(Extractor.Locate(Other, {120, 80}, nullptr, &Location), S_OK);
+    EXPECT_EQ(Location, Other);
+    HRESULT Result;
+    EXPECT_EQ(CheckPicture(Extractor.Image(Result), TRect{0, 10, 120, 70}, CrossCorners), "");
+}
+
 // The path is cut to fit the caller's buffer with its NUL: whatever lies past
 // the buffer is the shell's memory.
 TEST_F(ThroughCom, LocationIsCutToTheCallersBuffer)
