@@ -49,13 +49,21 @@ struct TExtractor {
             *Location = Buffer;
         return Result;
     }
-    // The bitmap the shell would get, read back; empty on failure.
-    TPixels Image(HRESULT& Result)
+    // The bitmap the shell would get, read back; empty on failure. Bits is
+    // its depth when it is a DIB section, 0 for a bitmap of the screen's
+    // format, whose colours depend on the screen.
+    TPixels Image(HRESULT& Result, int* Bits = nullptr)
     {
         HBITMAP Bitmap = nullptr;
         Result = Extract->Extract(&Bitmap);
         if (FAILED(Result))
             return {};
+        if (Bits) {
+            DIBSECTION Section{};
+            *Bits = GetObjectW(Bitmap, sizeof Section, &Section) == sizeof Section
+                        ? Section.dsBmih.biBitCount
+                        : 0;
+        }
         TPixels Pixels = ReadPixels(Bitmap);
         DeleteObject(Bitmap);
         return Pixels;
@@ -104,8 +112,10 @@ TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
     EXPECT_EQ(Priority, 0u);
     EXPECT_EQ(Location, Path);
     HRESULT Result;
-    const TPixels Pixels = Extractor.Image(Result);
+    int Bits = 0;
+    const TPixels Pixels = Extractor.Image(Result, &Bits);
     ASSERT_EQ(Result, S_OK);
+    EXPECT_EQ(Bits, 24);
     ASSERT_EQ(Pixels.Width, 120);
     ASSERT_EQ(Pixels.Height, 80);
     EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, ParallelCorners), "");
