@@ -49,13 +49,21 @@ struct TExtractor {
             *Location = Buffer;
         return Result;
     }
-    // The bitmap the shell would get, read back; empty on failure.
-    TPixels Image(HRESULT& Result)
+    // The bitmap the shell would get, read back; empty on failure. Bits is
+    // its depth when it is a DIB section, 0 for a bitmap of the screen's
+    // format, whose colours depend on the screen.
+    TPixels Image(HRESULT& Result, int* Bits = nullptr)
     {
         HBITMAP Bitmap = nullptr;
         Result = Extract->Extract(&Bitmap);
         if (FAILED(Result))
             return {};
+        if (Bits) {
+            DIBSECTION Section{};
+            *Bits = GetObjectW(Bitmap, sizeof Section, &Section) == sizeof Section
+                        ? Section.dsBmih.biBitCount
+                        : 0;
+        }
         TPixels Pixels = ReadPixels(Bitmap);
         DeleteObject(Bitmap);
         return Pixels;
@@ -104,11 +112,28 @@ TEST_F(ThroughCom, RequestGivesTheComposedPictureInABitmapOfTheRequestedSize)
     EXPECT_EQ(Priority, 0u);
     EXPECT_EQ(Location, Path);
     HRESULT Result;
-    const TPixels Pixels = Extractor.Image(Result);
+    int Bits = 0;
+    const TPixels Pixels = Extractor.Image(Result, &Bits);
     ASSERT_EQ(Result, S_OK);
+    EXPECT_EQ(Bits, 24);
     ASSERT_EQ(Pixels.Width, 120);
     ASSERT_EQ(Pixels.Height, 80);
     EXPECT_EQ(CheckPicture(Pixels, TRect{0, 10, 120, 70}, ParallelCorners), "");
+}
+
+// An object that the shell points at another file answers for that one.
+TEST_F(ThroughCom, SecondLoadReplacesTheFile)
+{
+    const std::wstring Other = Dir / L"other.mpo";
+    WriteFile(Other, StereoMpo(RightView, LeftView));
+    TExtractor Extractor;
+    ASSERT_EQ(Extractor.Created, S_OK);
+    ASSERT_EQ(Extractor.Locate(Dir / L"pair.mpo", {120, 80}), S_OK);
+    std::wstring Location;
+    ASSERT_EQ(Extractor.Locate(Other, {120, 80}, nullptr, &Location), S_OK);
+    EXPECT_EQ(Location, Other);
+    HRESULT Result;
+    EXPECT_EQ(CheckPicture(Extractor.Image(Result), TRect{0, 10, 120, 70}, CrossCorners), "");
 }
 
 // The path is cut to fit the caller's buffer with its NUL: whatever lies past
@@ -227,15 +252,38 @@ TEST_F(ThroughCom, LibraryStaysWhileTheServerIsLocked)
     EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
+// COM asks a class object for IUnknown first where it hands it to another
+// apartment; a failure leaves no stale pointer with the caller.
 TEST_F(ThroughCom, ClassObjectIsGivenForItsClassAndInterfaceOnly)
 {
     const auto GetClassObject = Export<TGetClassObject>("DllGetClassObject");
-    void* Object = nullptr;
-    EXPECT_EQ(GetClassObject(IID_IExtractImage, IID_IClassFactory, &Object),
-              CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(GetClassObject(ClassID, IID_IExtractImage, &Object), E_NOINTERFACE);
-    ASSERT_EQ(GetClassObject(ClassID, IID_IClassFactory, &Object), S_OK);
-    static_cast<IClassFactory*>(Object)->Release();
+    const struct {
+        const char* Name;
+        const GUID& Class;
+        const IID& Interface;
+        HRESULT Result;
+    } Cases[] = {
+        {"IClassFactory", ClassID, IID_IClassFactory, S_OK},
+        {"IUnknown", ClassID, IID_IUnknown, S_OK},
+        {"another interface", ClassID, IID_IExtractImage, E_NOINTERFACE},
+        {"another class", IID_IExtractImage, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        int Stale = 0;
+        void* Object = &Stale;
+        const HRESULT Result = GetClassObject(c.Class, c.Interface, &Object);
+        EXPECT_EQ(Result, c.Result);
+        if (FAILED(Result)) {
+            EXPECT_EQ(Object, nullptr);
+            continue;
+        }
+        // The class object, whichever of its interfaces was asked for.
+        Microsoft::WRL::ComPtr<IUnknown> Given;
+        Given.Attach(static_cast<IUnknown*>(Object));
+        Microsoft::WRL::ComPtr<IClassFactory> Factory;
+        EXPECT_EQ(Given.As(&Factory), S_OK);
+    }
 }
 
 // One request on the calling apartment thread once all threads are ready:

@@ -1,13 +1,18 @@
 // The request handler on files made for each case, with the settings stored
 // in the prefix's registry; each test starts without them.
 
+#include "Bitmap.h"
 #include "FileStream.h"
+#include "Geometry.h"
 #include "MPOImageDMUnit.h"
+#include "NkDIB.h"
 #include "StereoSample.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
 
 using namespace sample;
 
@@ -134,6 +139,37 @@ TEST_F(Handler, FileThatCannotBeOpenedRaises)
     TBitmap Image;
     EXPECT_THROW(Module.SxExtractImage1ExtractImage(Module.SxExtractImage1, Image, {32, 24}),
                  EFOpenError);
+}
+
+// The fit keeps or drops whole pixels: a fine pattern shrunk shows its two
+// colours and nothing between them.
+TEST(Canvas, ScaledDrawNeverBlendsPixels)
+{
+    constexpr int Width = 61, Height = 41;
+    TNkDIB Picture;
+    Picture.SetSize(Width, Height);
+    for (int Y = 0; Y < Height; ++Y) {
+        std::uint8_t* Row = Picture.GetScanLine(Y);
+        for (int X = 0; X < Width; ++X) {
+            const TRGB& Colour = (X + Y) % 2 == 0 ? Red : Blue;
+            Row[3 * X] = Colour[2];
+            Row[3 * X + 1] = Colour[1];
+            Row[3 * X + 2] = Colour[0];
+        }
+    }
+    TBitmap Image;
+    Image.SetWidth(24);
+    Image.SetHeight(16);
+    Image.GetCanvas().StretchDraw(TRect{0, 0, 24, 16}, &Picture);
+    const TPixels Pixels = ReadPixels(Image.GetHandle());
+    const auto Text = [](TRGB Colour) {
+        return std::to_string(Colour[0]) + "," + std::to_string(Colour[1]) + "," +
+               std::to_string(Colour[2]);
+    };
+    std::set<std::string> Seen;
+    for (std::size_t I = 0; I < Pixels.BGR.size(); I += 3)
+        Seen.insert(Text({Pixels.BGR[I + 2], Pixels.BGR[I + 1], Pixels.BGR[I]}));
+    EXPECT_EQ(Seen, (std::set<std::string>{Text(Red), Text(Blue)}));
 }
 
 TEST(FileStream, ReadsSeeksAndKeepsOthersOut)

@@ -271,6 +271,27 @@ const BindingCase BindingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Registration, ExistingBinding, testing::ValuesIn(BindingCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Without the right to change the approved list (regsvr32 run without
+// elevation), or without the list, registration still binds the file type;
+// the list is neither made nor changed.
+TEST_F(LibraryRegistration, ApprovedListThatCannotBeOpenedIsLeftAlone)
+{
+    for (const bool Missing : {true, false}) {
+        SCOPED_TRACE(Missing ? "no approved list" : "approved list read-only");
+        ForgetRegistration();
+        const wintest::TRestoredTree Kept(HKEY_LOCAL_MACHINE, ApprovedKey);
+        std::optional<wintest::TReadOnlyKey> ReadOnly;
+        if (Missing)
+            wintest::DeleteKeyTree(HKEY_LOCAL_MACHINE, ApprovedKey);
+        else
+            ReadOnly.emplace(HKEY_LOCAL_MACHINE, ApprovedKey);
+        EXPECT_EQ(Register(), S_OK);
+        EXPECT_EQ(Binding(), ClassText);
+        EXPECT_EQ(wintest::KeyExists(HKEY_LOCAL_MACHINE, ApprovedKey), !Missing);
+        EXPECT_EQ(Approved(), std::nullopt);
+    }
+}
+
 TEST_F(LibraryRegistration, PathWithABlankIsStoredInItsShortForm)
 {
     const sample::TScratchDir Dir(L"Gemellon blank dir");

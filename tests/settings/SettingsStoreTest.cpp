@@ -114,17 +114,31 @@ TEST_F(SettingsStore, ReadsEachStoredStateAsExpected)
     }
 }
 
-TEST_F(SettingsStore, MissingKeyReadsAsDefaultsAndIsNotCreated)
+// A key that is missing, or that the user may read but not change, reads as
+// the defaults whatever it holds; reading makes no key.
+TEST_F(SettingsStore, MissingOrReadOnlyKeyReadsAsDefaults)
 {
-    wintest::SetValue(HKEY_CURRENT_USER, Maker, L"Other", Dword(1));
-    std::int32_t Mode = 2;
-    bool SwapLR = true;
-    bool DisableMPOParallax = true;
-    ReadSettings(Mode, SwapLR, DisableMPOParallax);
-    EXPECT_EQ(Mode, 0);
-    EXPECT_FALSE(SwapLR);
-    EXPECT_FALSE(DisableMPOParallax);
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, Key));
+    for (const bool ReadOnly : {false, true}) {
+        SCOPED_TRACE(ReadOnly ? "read-only key" : "no key");
+        wintest::DeleteKeyTree(HKEY_CURRENT_USER, Maker);
+        std::optional<wintest::TReadOnlyKey> Locked;
+        if (ReadOnly) {
+            Store({{L"RenderingMode", Dword(2)},
+                   {L"DisableMPOParallax", Dword(1)},
+                   {L"SwapLR", Dword(1)}});
+            Locked.emplace(HKEY_CURRENT_USER, Key);
+        } else {
+            wintest::SetValue(HKEY_CURRENT_USER, Maker, L"Other", Dword(1));
+        }
+        std::int32_t Mode = 2;
+        bool SwapLR = true;
+        bool DisableMPOParallax = true;
+        ReadSettings(Mode, SwapLR, DisableMPOParallax);
+        EXPECT_EQ(Mode, 0);
+        EXPECT_FALSE(SwapLR);
+        EXPECT_FALSE(DisableMPOParallax);
+        EXPECT_EQ(wintest::KeyExists(HKEY_CURRENT_USER, Key), ReadOnly);
+    }
 }
 
 struct TWriteCase {

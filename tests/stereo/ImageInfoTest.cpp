@@ -135,6 +135,9 @@ TEST(ImageInfo, SegmentIdentifiersMatchExactly)
         {"Exif NUL pad", App(APP1, "Exif", Concat({0, 0x55}, tiff)), true},
         {"exif", App(APP1, "exif", Concat({0, 0}, tiff)), false},
         {"Exif1", App(APP1, "Exif1", Concat({0}, tiff)), false},
+        {"Exi", App(APP1, "Exi", Concat({0, 0, 0}, tiff)), false},
+        {"a single NUL", Segment(APP1, {0}), false},
+        {"no data", Segment(APP1, {}), false},
         {"XMP", App(APP1, "http://ns.adobe.com/xap/1.0/", Concat({0, 0}, tiff)), false},
         {"Exif in APP2", App(APP2, "Exif", Concat({0, 0}, tiff)), false},
     };
@@ -150,19 +153,23 @@ TEST(ImageInfo, SegmentIdentifiersMatchExactly)
     EXPECT_EQ(bare.ExifBase, 12u);
     EXPECT_TRUE(bare.ExifBigEndian);
     EXPECT_TRUE(bare.ExifTags->empty());
-    // The same for MPF: "MPF" NUL only.
+    // The same for MPF: "MPF" NUL only, the TIFF header behind it in place.
     const Bytes mp = MpfAttributeData(MpAttributes(7), true);
     const struct {
-        const char* Id;
+        const char* Name;
+        Bytes Id;
         bool Read;
-    } ids[] = {{"MPF", true}, {"mpf", false}, {"MPFX", false}};
+    } ids[] = {
+        {"MPF", {'M', 'P', 'F', 0}, true},     {"mpf", {'m', 'p', 'f', 0}, false},
+        {"MPFX", {'M', 'P', 'F', 'X'}, false}, {"MP", {'M', 'P', 0, 0}, false},
+        {"empty", {0, 'P', 'F', 0}, false},
+    };
     for (const auto& c : ids) {
         Bytes d = mp;
-        std::copy_n(c.Id, 3, d.begin());
-        if (std::string_view(c.Id).size() == 4)
-            d[3] = 'X';
+        std::copy(c.Id.begin(), c.Id.end(), d.begin());
         const Info r = Read(Image({Segment(APP2, d), Marker(EOI)}));
-        EXPECT_EQ(r.MPTags->size(), c.Read ? 2u : 0u) << c.Id;
+        EXPECT_EQ(r.MPTags->size(), c.Read ? 2u : 0u) << c.Name;
+        EXPECT_EQ(r.MPBase, c.Read ? 10u : 0u) << c.Name;
     }
 }
 

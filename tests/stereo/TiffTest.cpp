@@ -235,9 +235,13 @@ TEST_P(TiffByteOrder, ReadsOutsideTheLimitAreTheFormatError)
 {
     const bool mm = GetParam();
     bool be = false;
-    // An entry that starts inside and ends outside.
-    const Bytes two = OneDirectory({Short(1, 1), Short(2, 2)}, mm);
-    ExpectBadFile([&] { Reader.ReadTIFF(TByteBlock(two).first(8 + 2 + 12 + 5), 0, be); });
+    // An entry that starts inside and ends outside, also where its value
+    // would fit in the bytes that are there.
+    const Bytes two = OneDirectory({Short(1, 1), Octets(2, TypeByte, {2})}, mm);
+    for (std::size_t left = 1; left < 12; ++left) {
+        SCOPED_TRACE(left);
+        ExpectBadFile([&] { Reader.ReadTIFF(TByteBlock(two).first(8 + 2 + 12 + left), 0, be); });
+    }
     // Values that run past the limit, one byte too far.
     const Bytes tail = OneDirectory({Undefined(1, Bytes(20, 1))}, mm);
     ExpectBadFile([&] { Reader.ReadTIFF(TByteBlock(tail).first(tail.size() - 1), 0, be); });

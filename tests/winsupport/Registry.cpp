@@ -1,9 +1,20 @@
 #include "RegKey.h"
 #include "WinTestSupport.h"
 
+#include <sddl.h>
+
+#include <memory>
 #include <stdexcept>
 
 namespace wintest {
+
+namespace {
+
+struct TLocalFree {
+    void operator()(void* Block) const { LocalFree(Block); }
+};
+
+}  // namespace
 
 void DeleteKeyTree(HKEY Root, const std::wstring& Path)
 {
@@ -94,6 +105,38 @@ TRestoredValues::~TRestoredValues()
     } catch (const std::exception&) {
         // A destructor cannot fail the test; the next set-up starts from scratch.
     }
+}
+
+TReadOnlyKey::TKeptAccess::~TKeptAccess()
+{
+    if (!Descriptor.empty())
+        RegSetKeySecurity(Key.Handle, DACL_SECURITY_INFORMATION, Descriptor.data());
+}
+
+TReadOnlyKey::TReadOnlyKey(HKEY Root, const std::wstring& Path)
+{
+    // The handle keeps the right to put the list back once the list denies it.
+    if (RegOpenKeyExW(Root, Path.c_str(), 0, READ_CONTROL | WRITE_DAC, &FKept.Key.Handle) !=
+        ERROR_SUCCESS)
+        throw std::runtime_error("TReadOnlyKey: cannot open the key");
+    DWORD Size = 0;
+    RegGetKeySecurity(FKept.Key.Handle, DACL_SECURITY_INFORMATION, nullptr, &Size);
+    std::vector<std::uint8_t> Kept(Size);
+    if (Size == 0 || RegGetKeySecurity(FKept.Key.Handle, DACL_SECURITY_INFORMATION, Kept.data(),
+                                       &Size) != ERROR_SUCCESS)
+        throw std::runtime_error("TReadOnlyKey: cannot read the key's access list");
+    FKept.Descriptor = std::move(Kept);
+    // Protected, so that nothing inherited grants more.
+    PSECURITY_DESCRIPTOR ReadOnly = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1,
+                                                              &ReadOnly, nullptr))
+        throw std::runtime_error("TReadOnlyKey: cannot make the access list");
+    const std::unique_ptr<void, TLocalFree> Owned(ReadOnly);
+    if (RegSetKeySecurity(FKept.Key.Handle, DACL_SECURITY_INFORMATION, ReadOnly) != ERROR_SUCCESS)
+        throw std::runtime_error("TReadOnlyKey: cannot change the key's access list");
+    TKey Probe;
+    if (RegOpenKeyExW(Root, Path.c_str(), 0, KEY_SET_VALUE, &Probe.Handle) == ERROR_SUCCESS)
+        throw std::runtime_error("TReadOnlyKey: the key stays writable");
 }
 
 }  // namespace wintest

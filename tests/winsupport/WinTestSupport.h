@@ -3,6 +3,8 @@
 // Component, registry set-up, screenshots of windows, what a built
 // executable imports and carries.
 
+#include "RegKey.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -55,6 +57,24 @@ private:
     std::wstring FPath;
     std::optional<std::wstring> FFirstMissingKey;
     std::vector<std::pair<std::wstring, std::optional<TRegValue>>> FValues;
+};
+
+// Lets everyone read the key and nobody change it while it lives, as for a
+// user without the right to; the key's own access list is put back when it
+// goes. Throws std::runtime_error when the key is missing or stays writable.
+class TReadOnlyKey {
+public:
+    TReadOnlyKey(HKEY Root, const std::wstring& Path);
+
+private:
+    // The key opened to change its access list before it changes, and the
+    // list it had; put back when it goes, also when the constructor throws.
+    struct TKeptAccess {
+        ~TKeptAccess();
+        TKey Key;
+        std::vector<std::uint8_t> Descriptor;
+    };
+    TKeptAccess FKept;
 };
 
 // The DLLs that an executable or DLL imports, as its import table names them.
