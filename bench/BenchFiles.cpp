@@ -5,10 +5,11 @@
 #include <map>
 #include <tuple>
 
-const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progressive)
+const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progressive,
+                            bool Aligned)
 {
-    static std::map<std::tuple<int, int, bool, bool>, TBenchFile> files;
-    const auto key = std::make_tuple(Width, Height, WithPreviews, Progressive);
+    static std::map<std::tuple<int, int, bool, bool, bool>, TBenchFile> files;
+    const auto key = std::make_tuple(Width, Height, WithPreviews, Progressive, Aligned);
     if (const auto it = files.find(key); it != files.end())
         return it->second;
     hardening::TStereoLayout layout;
@@ -18,6 +19,7 @@ const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progr
     layout.PreviewWidth = PreviewWidth;
     layout.PreviewHeight = PreviewHeight;
     layout.Progressive = Progressive;
+    layout.Parallax = !Aligned;
     const hardening::TStereoFile made = hardening::StereoMpo(layout);
     TBenchFile file;
     file.Mpo = made.Data;

@@ -1,7 +1,7 @@
 #pragma once
 // The MPO files the benchmarks run on: two views of a given size with a
-// parallax in their maker notes, with or without 160 x 120 Exif previews,
-// baseline or progressive.
+// parallax in their maker notes (or aligned), with or without 160 x 120 Exif
+// previews, baseline or progressive.
 
 #include <cstdint>
 #include <vector>
@@ -18,4 +18,5 @@ inline constexpr int PreviewWidth = 160;
 inline constexpr int PreviewHeight = 120;
 
 // Made once per size and kind, then kept for the whole run.
-const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progressive = false);
+const TBenchFile& BenchFile(int Width, int Height, bool WithPreviews, bool Progressive = false,
+                            bool Aligned = false);

@@ -28,12 +28,14 @@
 
 namespace {
 
-// One request as the extension makes it, with its bytes read and peak heap
-// (the composed picture included) set as counters.
-void Measure(benchmark::State& State, const TBenchBytes& Mpo, bool UseThumbnail, bool NeedsPicture)
+// One request as the extension makes it, in a rendering mode, with its bytes
+// read and peak heap (the composed picture included) set as counters.
+void Measure(benchmark::State& State, const TBenchBytes& Mpo, bool UseThumbnail, bool NeedsPicture,
+             std::int32_t Mode = 0)
 {
     TMemoryStream stream(Mpo);
-    const TBinocle reader;
+    TBinocle reader;
+    reader.RenderingMode = Mode;
     for (auto _ : State) {
         auto picture = reader.Compose(stream, UseThumbnail);
         if (NeedsPicture && !picture)
@@ -62,45 +64,132 @@ void BM_ComposeNoPreview(benchmark::State& State) { RunCompose(State, false, tru
 void BM_ComposeFull(benchmark::State& State) { RunCompose(State, true, false); }
 void BM_ComposeProgressive(benchmark::State& State) { RunCompose(State, false, true, true); }
 
+// The yardstick of what a file may cost: the largest honest pair the reader
+// composes, two progressive views of 8160 x 5472 (libjpeg's script, 4:2:0)
+// that are aligned, so that their side-by-side picture is as large as a
+// bitmap may be; in the rendering mode of the argument.
+void BM_LargestPair(benchmark::State& State)
+{
+    const TBenchFile& file = BenchFile(8160, 5472, false, true, true);
+    Measure(State, file.Mpo, true, true, static_cast<std::int32_t>(State.range(0)));
+}
+
 // Files that ask for far more work than they hold, composed as the extension
-// composes them; each is made once, at its first run.
+// composes them, side by side or as an anaglyph; each is made once, at its
+// first run.
 using TMaker = TBenchBytes (*)();
 
-void BM_Hostile(benchmark::State& State, TMaker Make)
+void RunHostile(benchmark::State& State, TMaker Make, std::int32_t Mode)
 {
     static std::map<TMaker, TBenchBytes> files;
     auto file = files.find(Make);
     if (file == files.end())
         file = files.emplace(Make, Make()).first;
-    Measure(State, file->second, true, false);
+    Measure(State, file->second, true, false, Mode);
 }
+
+void BM_Hostile(benchmark::State& State, TMaker Make) { RunHostile(State, Make, 0); }
+void BM_HostileAnaglyph(benchmark::State& State, TMaker Make) { RunHostile(State, Make, 2); }
 
 TBenchBytes RightView(const TBenchBytes& Jpeg)
 {
     return hardening::PairMpo(hardening::SmallView(), {Jpeg}).Data;
 }
 
-// The views that the measurements describe: frames of 16000 x 16000
-// and 499 scans of end-of-band runs; one image listed 64 times.
-TBenchBytes FirstPasses16000() { return RightView(hardening::EobRunScans(16000, 499, 0)); }
-TBenchBytes Refinements16000() { return RightView(hardening::EobRunScans(16000, 0, 499)); }
+// Frames of 16000 x 16000 and 499 scans of end-of-band runs; one image listed
+// 64 times; walks laid over each other.
+TBenchBytes FirstPasses16000() { return RightView(hardening::EobRunScans(16000, 16000, 499, 0)); }
+TBenchBytes Refinements16000() { return RightView(hardening::EobRunScans(16000, 16000, 0, 499)); }
 TBenchBytes BothViews16000OnePixel()
 {
-    const TBenchBytes view = hardening::EobRunScans(16000, 0, 499);
-    return hardening::OnePixelApart(view, view, 16000).Data;
+    const TBenchBytes view = hardening::EobRunScans(16000, 16000, 0, 499);
+    return hardening::OnePixelApart(view, view, 16000, 16000).Data;
 }
-TBenchBytes ListedManyTimes160() { return hardening::ListedManyTimes(160); }
-TBenchBytes ListedManyTimes1() { return hardening::ListedManyTimes(1); }
-TBenchBytes OverlappingWalks160() { return hardening::OverlappingWalks(64, 160, true); }
-TBenchBytes OverlappingOtherSegments160() { return hardening::OverlappingWalks(64, 160, false); }
-TBenchBytes OverlappingMarkers100000() { return hardening::OverlappingWalks(100000, 0, true); }
-// The most that a view's scans may still ask for: the largest frame whose
-// coefficients the decoder holds, passed over six times, twice refined, each
-// view decoded in full for a picture of 2 x 1.
-TBenchBytes BothViewsAtTheBoundsOnePixel()
+TBenchBytes ListedManyTimes160()
 {
-    const TBenchBytes view = hardening::EobRunScans(8160, 4, 2);
-    return hardening::OnePixelApart(view, view, 8160).Data;
+    return hardening::ListedManyTimes(hardening::PointingBackExif(), 160);
+}
+TBenchBytes ListedManyTimes1()
+{
+    return hardening::ListedManyTimes(hardening::PointingBackExif(), 1);
+}
+TBenchBytes OverlappingWalks160()
+{
+    return hardening::OverlappingWalks(hardening::PointingBackExif(), 160, 64);
+}
+TBenchBytes OverlappingOtherSegments160()
+{
+    return hardening::OverlappingWalks(hardening::PointingBackExif(false), 160, 64);
+}
+TBenchBytes OverlappingMarkers100000()
+{
+    return hardening::OverlappingWalks(hardening::PointingBackExif(), 0, 100000);
+}
+TBenchBytes OverlappingEmptyDirectories()
+{
+    return hardening::OverlappingWalks(hardening::EmptyDirectoriesExif(), 4, 64);
+}
+
+// Views that no side-by-side picture could hold: a grey progressive frame
+// of 69 MP passed over six times, within the decoder's memory, whose bytes
+// serve as both views; two flat grey baseline views of 89 MP, half overlapped;
+// and the grey frame as the left view whose bytes the right image's preview
+// offset points back at, behind a first image of four segments of 10,919
+// empty directories each that 60 more entries walk.
+TBenchBytes GreyView69MP() { return hardening::EobRunScans(8312, 8312, 6, 0); }
+TBenchBytes Grey69MPListedTwice() { return hardening::ListedTwice(GreyView69MP()).Data; }
+TBenchBytes GreyBaseline89MPHalfOverlapped()
+{
+    const TBenchBytes view =
+        fixture::FlatJpeg({.Width = 10920, .Height = 8190, .Progressive = false});
+    return hardening::PairMpo({view}, {view, {}, fixture::Ratio{-50, 1}}).Data;
+}
+TBenchBytes PreviewBackBehindEmptyDirectories(const TBenchBytes& Left)
+{
+    const fixture::Mpo pair = hardening::Pair({Left}, hardening::SmallView());
+    fixture::Mpo file;
+    file.Images = {{hardening::SmallView().Jpeg}, pair.Images[0], pair.Images[1]};
+    hardening::AddOverlappingWalks(file, hardening::EmptyDirectoriesExif(), 4, 60, 60);
+    return hardening::PreviewAt(file, 2, 1).Data;
+}
+TBenchBytes Grey69MPPreviewBack() { return PreviewBackBehindEmptyDirectories(GreyView69MP()); }
+
+// The most that views within every limit may ask: aligned views of 8160 x
+// 5472, as large as a side-by-side picture may hold, whose scans are cut
+// just short of the decoder's budgets (nine passes over a grey frame, three
+// of them refinements; six over a colour one, two of them refinements); the
+// grey ones also as one image listed twice, and as a preview pointing back
+// behind the empty directories.
+TBenchBytes GreyViewAtTheBounds() { return hardening::EobRunScans(8160, 5472, 6, 3); }
+TBenchBytes GreyViewsAtTheBounds()
+{
+    const TBenchBytes view = GreyViewAtTheBounds();
+    return hardening::PairMpo({view}, {view}).Data;
+}
+TBenchBytes GreyAtTheBoundsListedTwice()
+{
+    return hardening::ListedTwice(GreyViewAtTheBounds()).Data;
+}
+TBenchBytes GreyAtTheBoundsPreviewBack()
+{
+    return PreviewBackBehindEmptyDirectories(GreyViewAtTheBounds());
+}
+TBenchBytes ColourViewsAtTheBounds()
+{
+    fixture::FlatJpegLayout layout{.Width = 8160, .Height = 5472, .Components = 3, .H = 2, .V = 2};
+    layout.Scans.push_back({{0, 1, 2}, 0, 0, 0, 0});
+    for (const int ah : {0, 0, 0, 1, 1})
+        for (const int c : {0, 1, 2})
+            layout.Scans.push_back({{c}, 1, 63, ah, 0});
+    const TBenchBytes view = fixture::FlatJpeg(layout);
+    return hardening::PairMpo({view}, {view}).Data;
+}
+// The earlier measure of the bounds: square grey views of 8160 x 8160, now
+// larger than a side-by-side picture may hold.
+TBenchBytes BothViews8160OnePixel()
+{
+    const TBenchBytes view = hardening::EobRunScans(8160, 8160, 4, 2);
+    return hardening::OnePixelApart(view, view, 8160, 8160).Data;
 }
 
 // The lower bound: libjpeg alone decodes the two previews from memory, with its
@@ -197,21 +286,31 @@ BENCHMARK(BM_ComposeProgressive)
     ->Args({4000, 3000})
     ->Args({8160, 5472})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, FirstPasses16000, FirstPasses16000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, Refinements16000, Refinements16000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, BothViews16000OnePixel, BothViews16000OnePixel)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, ListedManyTimes160, ListedManyTimes160)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, ListedManyTimes1, ListedManyTimes1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, OverlappingWalks160, OverlappingWalks160)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, OverlappingOtherSegments160, OverlappingOtherSegments160)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, OverlappingMarkers100000, OverlappingMarkers100000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Hostile, BothViewsAtTheBoundsOnePixel, BothViewsAtTheBoundsOnePixel)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargestPair)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+#define HOSTILE(Name) BENCHMARK_CAPTURE(BM_Hostile, Name, Name)->Unit(benchmark::kMicrosecond)
+#define HOSTILE_ANAGLYPH(Name) \
+    BENCHMARK_CAPTURE(BM_HostileAnaglyph, Name, Name)->Unit(benchmark::kMicrosecond)
+HOSTILE(FirstPasses16000);
+HOSTILE(Refinements16000);
+HOSTILE(BothViews16000OnePixel);
+HOSTILE(ListedManyTimes160);
+HOSTILE(ListedManyTimes1);
+HOSTILE(OverlappingWalks160);
+HOSTILE(OverlappingOtherSegments160);
+HOSTILE(OverlappingMarkers100000);
+HOSTILE(OverlappingEmptyDirectories);
+HOSTILE(BothViews8160OnePixel);
+HOSTILE(Grey69MPListedTwice);
+HOSTILE(Grey69MPPreviewBack);
+HOSTILE(GreyViewsAtTheBounds);
+HOSTILE(GreyAtTheBoundsListedTwice);
+HOSTILE(GreyAtTheBoundsPreviewBack);
+HOSTILE(ColourViewsAtTheBounds);
+HOSTILE_ANAGLYPH(Grey69MPListedTwice);
+HOSTILE_ANAGLYPH(GreyBaseline89MPHalfOverlapped);
+HOSTILE_ANAGLYPH(GreyViewsAtTheBounds);
+HOSTILE_ANAGLYPH(GreyAtTheBoundsListedTwice);
+HOSTILE_ANAGLYPH(ColourViewsAtTheBounds);
 BENCHMARK(BM_FitPicture);
 
 int main(int argc, char** argv)
@@ -221,11 +320,16 @@ int main(int argc, char** argv)
         return 1;
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary("BM_PreviewBaseline/640/480", {"BM_PreviewBaseline", "BM_ComposePreview",
-                                                         "BM_ComposeNoPreview", "BM_ComposeFull"});
-    // What a file can make a request cost, against an ordinary stereo photo.
-    reporter.PrintSummary("BM_ComposeNoPreview/4000/3000",
-                          {"BM_ComposeNoPreview/4000/3000", "BM_ComposeProgressive", "BM_Hostile"});
+    reporter.PrintSummary(
+        "BM_PreviewBaseline/640/480", "BM_PreviewBaseline/640/480",
+        {"BM_PreviewBaseline", "BM_ComposePreview", "BM_ComposeNoPreview", "BM_ComposeFull"});
+    // What a file can make a request cost: its time against the largest
+    // honest pair in the same mode, its peak heap against that pair side by side.
+    reporter.PrintSummary("BM_LargestPair/0", "BM_LargestPair/0",
+                          {"BM_LargestPair/0", "BM_ComposeNoPreview/4000/3000",
+                           "BM_ComposeProgressive", "BM_Hostile/"});
+    reporter.PrintSummary("BM_LargestPair/2", "BM_LargestPair/0",
+                          {"BM_LargestPair/2", "BM_HostileAnaglyph/"});
     benchmark::Shutdown();
     return 0;
 }

@@ -33,21 +33,26 @@ void TSummaryReporter::ReportRuns(const std::vector<Run>& Runs)
     }
 }
 
-void TSummaryReporter::PrintSummary(const std::string& Baseline,
+void TSummaryReporter::PrintSummary(const std::string& TimeBaseline,
+                                    const std::string& PeakBaseline,
                                     const std::vector<std::string>& Prefixes) const
 {
-    const auto base =
-        std::find_if(FRows.begin(), FRows.end(), [&](const TRow& r) { return r.Name == Baseline; });
-    if (base == FRows.end())
+    const auto named = [&](const std::string& Name) {
+        return std::find_if(FRows.begin(), FRows.end(),
+                            [&](const TRow& r) { return r.Name == Name; });
+    };
+    const auto time = named(TimeBaseline);
+    const auto peak = named(PeakBaseline);
+    if (time == FRows.end() || peak == FRows.end())
         return;
-    std::printf("\n%-44s %12s %8s %12s %14s %8s\n", "case", "time (us)", "x time", "read (B)",
+    std::printf("\n%-48s %12s %8s %12s %14s %8s\n", "case", "time (us)", "x time", "read (B)",
                 "peak heap (B)", "x peak");
     for (const TRow& r : FRows) {
         if (std::none_of(Prefixes.begin(), Prefixes.end(),
                          [&](const std::string& p) { return r.Name.rfind(p, 0) == 0; }))
             continue;
-        std::printf("%-44s %12.1f %8.2f %12.0f %14.0f %8.2f\n", r.Name.c_str(), r.Microseconds,
-                    r.Microseconds / base->Microseconds, r.ReadBytes, r.PeakBytes,
-                    r.PeakBytes / base->PeakBytes);
+        std::printf("%-48s %12.1f %8.2f %12.0f %14.0f %8.2f\n", r.Name.c_str(), r.Microseconds,
+                    r.Microseconds / time->Microseconds, r.ReadBytes, r.PeakBytes,
+                    r.PeakBytes / peak->PeakBytes);
     }
 }

@@ -12,8 +12,10 @@ public:
     void ReportRuns(const std::vector<Run>& Runs) override;
 
     // Rows for the cases whose names begin with one of Prefixes; ratios of
-    // time and of peak heap against the case named Baseline.
-    void PrintSummary(const std::string& Baseline, const std::vector<std::string>& Prefixes) const;
+    // time against the case named TimeBaseline and of peak heap against the
+    // one named PeakBaseline.
+    void PrintSummary(const std::string& TimeBaseline, const std::string& PeakBaseline,
+                      const std::vector<std::string>& Prefixes) const;
 
 private:
     struct TRow {

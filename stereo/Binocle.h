@@ -47,9 +47,11 @@ public:
                     TSegmentBuffer& Buf) const;
 
     // TIFF-structured directories; Buf.size() is the limit. Read, when given,
-    // receives the bytes of every directory of the chain.
+    // receives the bytes of every directory of the chain; Budget, when given,
+    // is charged each directory before it is parsed.
     std::unique_ptr<TTagList> ReadTIFF(TByteBlock Buf, std::uint32_t Base, bool& BigEndian,
-                                       TDirectoryRanges* Read = nullptr) const;
+                                       TDirectoryRanges* Read = nullptr,
+                                       TReadBudget* Budget = nullptr) const;
     std::unique_ptr<TTagList> ReadIFD(TByteBlock Buf, std::uint32_t Base, std::uint64_t& Pos,
                                       bool BigEndian) const;
     static const TIFDTag* FindTag(const TTagList* List, std::uint16_t TagID);

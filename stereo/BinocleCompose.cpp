@@ -59,10 +59,18 @@ std::unique_ptr<TNkDIB> TBinocle::Compose(TStream& Stream, bool UseThumbnail) co
         if (!SelectStereoPair(Stream, left, right) || (left == nullptr && right == nullptr))
             return nullptr;
         // A view that did not load fails its draw, so the request can give no
-        // picture: nothing more is read or decoded for it.
-        if (left != nullptr && !LoadPicture(Stream, *left, UseThumbnail))
+        // picture: nothing more is read or decoded for it. Nor for a pair with
+        // a view that no side-by-side picture could hold: a view is decoded
+        // whole, however little of it shows, so in any mode such a pair would
+        // cost more than the largest one that composes side by side.
+        const bool pair = left != nullptr && right != nullptr;
+        const auto load = [&](TMPEntry& Entry) {
+            return LoadPicture(Stream, Entry, UseThumbnail) &&
+                   (!pair || TNkDIB::CanHold(std::int64_t{2} * Entry.Width, Entry.Height));
+        };
+        if (left != nullptr && !load(*left))
             return nullptr;
-        if (right != nullptr && right != left && !LoadPicture(Stream, *right, UseThumbnail))
+        if (right != nullptr && right != left && !load(*right))
             return nullptr;
 
         TPoint leftOffset, rightOffset;
@@ -72,11 +80,9 @@ std::unique_ptr<TNkDIB> TBinocle::Compose(TStream& Stream, bool UseThumbnail) co
         const std::int64_t h = std::int64_t{area.Bottom} - area.Top;
         if (w <= 0 || h <= 0)
             return nullptr;
-        // Whether there will be a picture is known before anything is decoded.
-        const bool pair = left != nullptr && right != nullptr;
+        // Whether there will be a picture is known before anything is decoded:
+        // every view fits its bitmaps, since the common area lies inside it.
         if (pair && (RenderingMode < 0 || RenderingMode > 2))
-            return nullptr;
-        if (!TNkDIB::CanHold(pair && RenderingMode != 2 ? 2 * w : w, h))
             return nullptr;
 
         if (left != nullptr)

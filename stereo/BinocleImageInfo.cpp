@@ -5,7 +5,6 @@
 #include "ReadBudget.h"
 #include "Segments.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,19 +15,20 @@ constexpr std::uint16_t TagMakerNote = 0x927C;
 
 // A directory reached through a pointer or inside the maker note: skipped
 // silently when its entry count lies outside, or when it would lie over a
-// directory already read from the block, as a pointer back would; else its
-// entries go to the end of Tags, all of them or none.
+// directory already read from the block, as a pointer back would; else it is
+// charged to the request's budget and its entries go to the end of Tags, all
+// of them or none.
 void AppendIFD(const TBinocle& Reader, TTagList& Tags, TByteBlock Buf, std::uint32_t Base,
                std::uint64_t Start, bool BigEndian, TDirectoryRanges& Read, TReadBudget& Budget)
 {
     if (Start + 2 > Buf.size())
         return;
-    const std::uint64_t Entries = TBinocle::ReadWord(Buf, Start, BigEndian);
-    const std::uint64_t End = std::min<std::uint64_t>(Start + 2 + 12 * Entries, Buf.size());
-    if (Read.Overlaps(Start, End))
+    const TDirectory Directory = DirectoryAt(Buf, Start, BigEndian);
+    if (Read.Overlaps(Directory))
         return;
-    Read.Add(Start, End);
-    const auto Sub = Budget.ParseTags([&] { return Reader.ReadIFD(Buf, Base, Start, BigEndian); });
+    Read.Add(Directory);
+    Budget.SpendDirectory(Directory.Entries);
+    const auto Sub = Reader.ReadIFD(Buf, Base, Start, BigEndian);
     Tags.reserve(Tags.size() + Sub->size());
     for (auto& Entry : *Sub)
         Tags.push_back(std::move(Entry));
@@ -61,8 +61,7 @@ void TBinocle::ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTag
                 ExifBase = End - Len + 6;
                 // Replaces an earlier segment's list only once the chain is read whole.
                 TDirectoryRanges Read;
-                ExifTags =
-                    Budget.ParseTags([&] { return ReadTIFF(Data, 6, ExifBigEndian, &Read); });
+                ExifTags = ReadTIFF(Data, 6, ExifBigEndian, &Read, &Budget);
                 const auto ExifIFD =
                     static_cast<std::uint32_t>(GetTagInteger(ExifTags.get(), TagExifIFD));
                 if (ExifIFD != 0)
@@ -79,7 +78,7 @@ void TBinocle::ReadImageInfo(TStream& Stream, std::unique_ptr<TTagList>& ExifTag
                     AppendIFD(*this, *ExifTags, Note, 0, 12, ExifBigEndian, NoteRead, Budget);
             } else if (Marker == APP2 && HasIdentifier(Data, "MPF")) {
                 MPBase = End - Len + 4;
-                MPTags = Budget.ParseTags([&] { return ReadTIFF(Data, 4, MPBigEndian); });
+                MPTags = ReadTIFF(Data, 4, MPBigEndian, nullptr, &Budget);
             }
         });
     if (!ExifTags)

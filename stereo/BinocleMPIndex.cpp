@@ -24,7 +24,7 @@ void ReadMPFIndex(const TBinocle& Reader, TByteBlock Data, std::uint32_t End, TM
 {
     const std::uint32_t HeaderPos = End - static_cast<std::uint32_t>(Data.size()) + 4;
     bool BigEndian = false;
-    const auto Tags = Budget.ParseTags([&] { return Reader.ReadTIFF(Data, 4, BigEndian); });
+    const auto Tags = Reader.ReadTIFF(Data, 4, BigEndian, nullptr, &Budget);
     const TIFDTag* T = TBinocle::FindTag(Tags.get(), TagMPEntry);
     if (T == nullptr)
         return;

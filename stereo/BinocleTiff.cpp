@@ -2,6 +2,7 @@
 
 #include "DirectoryRanges.h"
 #include "Errors.h"
+#include "ReadBudget.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ std::unique_ptr<TTagList> TBinocle::ReadIFD(TByteBlock Buf, std::uint32_t Base, 
 }
 
 std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base, bool& BigEndian,
-                                             TDirectoryRanges* Read) const
+                                             TDirectoryRanges* Read, TReadBudget* Budget) const
 {
     auto Result = std::make_unique<TTagList>();
     BigEndian = true;
@@ -116,22 +117,28 @@ std::unique_ptr<TTagList> TBinocle::ReadTIFF(TByteBlock Buf, std::uint32_t Base,
 
     // Sound directories never share bytes. A chain that comes back to bytes
     // it has read (a pointer back, or a directory laid over another) ends
-    // there; so does one whose values would take more bytes than there are.
+    // there, before that directory is parsed; so does one whose values would
+    // take more bytes than there are.
     TDirectoryRanges Own;
     TDirectoryRanges& Ranges = Read != nullptr ? *Read : Own;
     std::uint64_t ValueBytes = 0;
     std::uint32_t Offset = ReadLong(Buf, std::uint64_t{Base} + 4, BigEndian);
     while (Offset != 0) {
         const std::uint64_t Start = std::uint64_t{Base} + Offset;
-        if (Start + 2 > Buf.size() || Ranges.Overlaps(Start, Start + 1))
+        if (Start + 2 > Buf.size())
             break;
+        const TDirectory Directory = DirectoryAt(Buf, Start, BigEndian);
+        if (Ranges.Overlaps(Directory))
+            break;
+        if (Budget != nullptr)
+            Budget->SpendDirectory(Directory.Entries);
         std::uint64_t P = Start;
         auto Sub = ReadIFD(Buf, Base, P, BigEndian);
         for (const auto& Entry : *Sub)
             ValueBytes += Entry->Data.size();
-        if (Ranges.Overlaps(Start, P + 4) || ValueBytes > Buf.size())
+        if (ValueBytes > Buf.size())
             break;
-        Ranges.Add(Start, P + 4);
+        Ranges.Add(Directory);
         for (auto& Entry : *Sub)
             Result->push_back(std::move(Entry));
         if (P + 4 > Buf.size())

@@ -110,29 +110,34 @@ std::vector<TScanCase> ScanCases()
     std::vector<TScanCase> cases;
     // Larger than any bitmap: refused at the header, before any scan.
     cases.push_back(
-        RightView("Claims16000FirstPasses", hardening::EobRunScans(16000, 499, 0), 0, 8));
+        RightView("Claims16000FirstPasses", hardening::EobRunScans(16000, 16000, 499, 0), 0, 8));
     cases.push_back(
-        RightView("Claims16000Refinements", hardening::EobRunScans(16000, 0, 499), 0, 8));
-    const Bytes huge = hardening::EobRunScans(16000, 0, 499);
-    const fixture::MpoFile apart = hardening::OnePixelApart(huge, huge, 16000);
+        RightView("Claims16000Refinements", hardening::EobRunScans(16000, 16000, 0, 499), 0, 8));
+    const Bytes huge = hardening::EobRunScans(16000, 16000, 0, 499);
+    const fixture::MpoFile apart = hardening::OnePixelApart(huge, huge, 16000, 16000);
     cases.push_back(
         {"BothViewsClaim16000OnePixelShared", apart.Data, ImageOf(apart, 0), false, 0, 8});
-    // Within every bitmap and the decoder's memory: the scans are cut short
-    // by their work, two refinements or six passes over a frame of this size.
-    // A comment before each scan keeps them further apart than a read-ahead.
-    cases.push_back(
-        RightView("Refinements8160", hardening::EobRunScans(8160, 0, 40, 5000), 2, 160));
-    cases.push_back(
-        RightView("FirstPasses8160", hardening::EobRunScans(8160, 40, 0, 5000), 6, 160));
-    // Coefficients beyond the decoder's memory: refused before the first scan.
-    cases.push_back(RightView("Refinements9456", hardening::EobRunScans(9456, 0, 499), 0, 16));
+    // As large as a side-by-side picture may hold, within the decoder's
+    // memory: the scans are cut short by their work, three refinements or
+    // nine passes over a frame of this size. A comment before each scan keeps
+    // them further apart than two read-aheads, so that a read that reaches a
+    // scan begins past the one before it.
+    cases.push_back(RightView("Refinements8160x5472",
+                              hardening::EobRunScans(8160, 5472, 0, 40, 10000), 3, 160));
+    cases.push_back(RightView("FirstPasses8160x5472",
+                              hardening::EobRunScans(8160, 5472, 40, 0, 10000), 9, 160));
+    // Coefficients beyond the decoder's memory, in a view that a side-by-side
+    // picture could hold: refused before the first scan.
+    fixture::FlatJpegLayout colour{.Width = 6000, .Height = 6000, .Components = 3};
+    colour.Scans.assign(40, fixture::Scan{{0}, 1, 63, 1, 0});
+    cases.push_back(RightView("Colour6000Refinements", fixture::FlatJpeg(colour), 0, 16));
     // The same scans as an Exif preview, which a segment of 64 KB holds.
-    const Bytes preview = hardening::EobRunScans(8160, 0, 10, 5000);
+    const Bytes preview = hardening::EobRunScans(8160, 5472, 0, 5, 10000);
     hardening::TView right = hardening::SmallView();
     right.Preview = preview;
     const fixture::MpoFile previewFile = hardening::PairMpo(hardening::SmallView(), right);
-    cases.push_back({"PreviewRefinements8160", previewFile.Data, Find(previewFile.Data, preview),
-                     true, 2, 160});
+    cases.push_back({"PreviewRefinements8160x5472", previewFile.Data,
+                     Find(previewFile.Data, preview), true, 3, 160});
     // Sequential data pay a few bits a block, but one component of a colour
     // frame coded again and again counts like progressive passes.
     fixture::FlatJpegLayout sequential{
@@ -208,6 +213,11 @@ TListing ReadListing(const Bytes& File)
 
 const std::string OutOfTags = "ERROR:Too many directory entries for one request";
 
+// What the README says one request reads and parses at the most.
+constexpr std::int64_t StatedSegments = 4096;
+constexpr std::int64_t StatedSegmentBytes = std::int64_t{16} << 20;
+constexpr std::size_t StatedTags = 65536;
+
 struct TListingCase {
     const char* Name;
     Bytes File;
@@ -221,21 +231,27 @@ void PrintTo(const TListingCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 std::vector<TListingCase> ListingCases()
 {
-    const Bytes one = hardening::ListedManyTimes(1);
-    const Bytes many = hardening::ListedManyTimes(160);
-    const Bytes laid = hardening::OverlappingWalks(64, 160, true);
-    const Bytes laidUnparsed = hardening::OverlappingWalks(64, 160, false);
-    const Bytes markers = hardening::OverlappingWalks(100000, 0, true);
+    const Bytes exif = hardening::PointingBackExif();
+    const Bytes one = hardening::ListedManyTimes(exif, 1);
+    const Bytes many = hardening::ListedManyTimes(exif, 160);
+    const Bytes laid = hardening::OverlappingWalks(exif, 160, 64);
+    const Bytes laidUnparsed =
+        hardening::OverlappingWalks(hardening::PointingBackExif(false), 160, 64);
+    const Bytes markers = hardening::OverlappingWalks(exif, 0, 100000);
+    const Bytes empty = hardening::OverlappingWalks(hardening::EmptyDirectoriesExif(), 4, 64);
     return {
         // The first image is walked twice, for its index and for its information.
         {"OneSegment", one, true, 2 * static_cast<std::int64_t>(one.size()), 0, 5450},
         {"ManySegments", many, true, 2 * static_cast<std::int64_t>(many.size()), 1, 5450},
-        // 64 walks of 10 MB each, without a shared offset.
-        {"OverlappingWalks", laid, false, TReadBudget::MaxSegmentBytes + 65536, 64, 5450},
-        {"OverlappingWalksOfOtherSegments", laidUnparsed, false,
-         TReadBudget::MaxSegmentBytes + 65536, 0, 0},
+        // 64 walks of 10 MB each, without a shared offset: 670 MB unbounded.
+        {"OverlappingWalks", laid, false, StatedSegmentBytes + 65536, 64, 5450},
+        {"OverlappingWalksOfOtherSegments", laidUnparsed, false, StatedSegmentBytes + 65536, 0, 0},
         // Each marker of the run is a read of its own.
-        {"OverlappingWalksOfMarkers", markers, false, 8 * TReadBudget::MaxSegments, 0, 0},
+        {"OverlappingWalksOfMarkers", markers, false, 8 * StatedSegments, 0, 0},
+        // 64 walks over 43,676 directories without entries: the first image's
+        // walk parses them all, the next walk two segments of them, and every
+        // later walk runs out at its first.
+        {"OverlappingWalksOfEmptyDirectories", empty, false, StatedSegmentBytes + 65536, 63, 0},
     };
 }
 
@@ -253,7 +269,7 @@ TEST_P(ListedImages, AreReadOncePerRequestAndWithinItsBudget)
               static_cast<std::ptrdiff_t>(c.Reports));
     EXPECT_LT(r.PeakMB, 16);
     // Two blocks for each entry that the request may parse, and the rest.
-    EXPECT_LE(r.Allocations, 3 * static_cast<std::size_t>(TReadBudget::MaxTags));
+    EXPECT_LE(r.Allocations, 3 * StatedTags);
     std::set<const TTagList*> lists;
     std::size_t kept = 0;
     for (const auto& e : r.Entries) {
@@ -266,11 +282,29 @@ TEST_P(ListedImages, AreReadOncePerRequestAndWithinItsBudget)
             kept += e->ExifTags->size();
     }
     EXPECT_EQ(r.Entries[0]->ExifTags->size(), c.FirstTags);
-    EXPECT_LE(kept, static_cast<std::size_t>(TReadBudget::MaxTags));
+    EXPECT_LE(kept, StatedTags);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ListedImages, ::testing::ValuesIn(ListingCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A damaged entry count charges the request only the entries that its
+// segment holds: the other images' directories are still read.
+TEST(ListedImages, ACountBeyondItsSegmentCostsOnlyTheEntriesInside)
+{
+    // IFD0 claims 65,535 entries; its one entry ends the segment.
+    Bytes data{'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF};
+    fixture::Append(data, {0x00, 0x01, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+    hardening::TView right = hardening::SmallView();
+    right.Preview = fixture::EncodeJpeg(fixture::Pattern(16, 8, 1));
+    fixture::Mpo pair = hardening::Pair(hardening::SmallView(), right);
+    pair.Images[0].Between = fixture::Segment(fixture::APP1, data);
+    const TListing r = ReadListing(fixture::WriteMpo(pair).Data);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    EXPECT_EQ(fixture::TagsOf(*r.Entries[0]->ExifTags), fixture::Tags{0x0100});
+    EXPECT_NE(TBinocle::FindTag(r.Entries[1]->ExifTags.get(), fixture::TagPreviewOffset), nullptr);
+    EXPECT_TRUE(r.Log.empty());
+}
 
 // A sub-directory pointer into a directory already read is not followed,
 // whether it leads to the directory's start or into its entries.
@@ -344,6 +378,13 @@ TEST(ComposedViews, AreDecodedOnlyForAPictureAndOnceEach)
         hardening::SmallView(), {fixture::EncodeJpeg(fixture::Pattern(640, 480, 1))});
     const fixture::MpoFile hugeRight = hardening::PairMpo(
         {fixture::EncodeJpeg(fixture::Pattern(640, 480, 0))}, {flat(16000, 16000)});
+    // Each view is decoded whole, however little of it shows: views that
+    // share one pixel, as large as a side-by-side picture may hold, and a row
+    // larger.
+    const fixture::MpoFile largest =
+        hardening::OnePixelApart(flat(8192, 5461), flat(8192, 5461), 8192, 5461);
+    const fixture::MpoFile larger =
+        hardening::OnePixelApart(flat(8192, 5462), flat(8192, 5462), 8192, 5462);
 
     struct Case {
         const char* Name;
@@ -356,6 +397,9 @@ TEST(ComposedViews, AreDecodedOnlyForAPictureAndOnceEach)
         {"a rendering mode without a picture", &small, 3, false, {0, 1}},
         {"a side-by-side pair larger than any bitmap", &wide, 0, false, {0, 1}},
         {"a right view larger than any bitmap", &hugeRight, 0, false, {0, 1}},
+        {"views larger than a side-by-side picture holds", &larger, 0, false, {0, 1}},
+        {"the same views as an anaglyph", &larger, 2, false, {0, 1}},
+        {"views as large as a side-by-side picture holds, as an anaglyph", &largest, 2, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

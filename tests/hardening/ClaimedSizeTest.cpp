@@ -85,24 +85,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {.ClaimedPreviewWidth = 12000, .ClaimedPreviewHeight = 12000}, true, 0, 64}),
     CaseName);
 
-// 9,458 x 9,458 is the largest square view bitmap under the limit. Side by
-// side two such views make a picture beyond it, and nothing is decoded; as an
-// anaglyph the first view's bitmap is all that the request takes. A
-// progressive frame that large has more coefficients than the decoder holds,
-// and is refused at its header.
+// 9,458 x 9,458 is the largest square bitmap under the limit, and 6,688 x
+// 6,688 the largest square view that a side-by-side picture holds. In a pair
+// a view beyond that is refused in every mode, before anything is decoded;
+// one within it has its view bitmap made, and its data end. A progressive
+// frame of 9,458 x 9,458 has more coefficients than the decoder holds, and is
+// refused at its header.
 INSTANTIATE_TEST_SUITE_P(
     UnderTheBitmapLimit, ClaimedSize,
     ::testing::Values(
         TClaimCase{"Full9458",
-                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, 320},
+                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 0, 64},
         TClaimCase{"Full9458Anaglyph",
-                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 2, 320},
+                   {.Previews = false, .ClaimedWidth = 9458, .ClaimedHeight = 9458}, true, 2, 64},
+        TClaimCase{"Full6688",
+                   {.Previews = false, .ClaimedWidth = 6688, .ClaimedHeight = 6688}, true, 0, 160},
+        TClaimCase{"Full6688Anaglyph",
+                   {.Previews = false, .ClaimedWidth = 6688, .ClaimedHeight = 6688}, true, 2, 160},
         TClaimCase{"Progressive9458Anaglyph",
                    {.Previews = false, .Progressive = true, .ClaimedWidth = 9458,
                     .ClaimedHeight = 9458},
-                   true, 2, 576},
+                   true, 2, 64},
         TClaimCase{"Previews9458Parallel",
-                   {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, 320}),
+                   {.ClaimedPreviewWidth = 9458, .ClaimedPreviewHeight = 9458}, true, 0, 64}),
     CaseName);
 
 // libjpeg's arithmetic decoder fills data that end inside a scan with zeros,

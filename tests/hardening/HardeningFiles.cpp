@@ -47,7 +47,7 @@ std::uint32_t HeadersEnd(const fixture::Bytes& File, std::uint32_t Start)
     return static_cast<std::uint32_t>(std::min(at, File.size()));
 }
 
-fixture::MpoFile PairMpo(const TView& Left, const TView& Right, bool BigEndian)
+fixture::Mpo Pair(const TView& Left, const TView& Right, bool BigEndian)
 {
     fixture::Mpo mpo;
     mpo.BigEndian = BigEndian;
@@ -63,7 +63,12 @@ fixture::MpoFile PairMpo(const TView& Left, const TView& Right, bool BigEndian)
         image.More.BigEndian = BigEndian;
         mpo.Images.push_back(std::move(image));
     }
-    return fixture::WriteMpo(mpo);
+    return mpo;
+}
+
+fixture::MpoFile PairMpo(const TView& Left, const TView& Right, bool BigEndian)
+{
+    return fixture::WriteMpo(Pair(Left, Right, BigEndian));
 }
 
 TStereoFile StereoMpo(const TStereoLayout& Layout)
@@ -85,35 +90,77 @@ TStereoFile StereoMpo(const TStereoLayout& Layout)
         if (Layout.Previews)
             file.Previews.push_back(v.Preview);
     }
-    views[1].ParallaxX = fixture::Ratio{-3, 1};
+    if (Layout.Parallax)
+        views[1].ParallaxX = fixture::Ratio{-3, 1};
     static_cast<fixture::MpoFile&>(file) = PairMpo(views[0], views[1], Layout.BigEndian);
     return file;
 }
 
 TView SmallView() { return {fixture::EncodeJpeg(fixture::Pattern(8, 8, 0))}; }
 
-fixture::Bytes EobRunScans(int Size, int FirstPasses, int Refinements, int Padding)
+fixture::Bytes EobRunScans(int Width, int Height, int FirstPasses, int Refinements, int Padding)
 {
-    fixture::FlatJpegLayout layout{.Width = Size, .Height = Size, .Padding = Padding};
+    fixture::FlatJpegLayout layout{.Width = Width, .Height = Height, .Padding = Padding};
     layout.Scans.assign(static_cast<std::size_t>(FirstPasses), fixture::Scan{{0}, 1, 63, 0, 0});
     layout.Scans.insert(layout.Scans.end(), static_cast<std::size_t>(Refinements),
                         fixture::Scan{{0}, 1, 63, 1, 0});
     return fixture::FlatJpeg(layout);
 }
 
-fixture::MpoFile OnePixelApart(const fixture::Bytes& Left, const fixture::Bytes& Right, int Size)
+fixture::MpoFile OnePixelApart(const fixture::Bytes& Left, const fixture::Bytes& Right, int Width,
+                               int Height)
 {
     // (Size / Size) x ((Size - 1) x 100 / 100) pixels each way.
-    const fixture::Ratio shift{(Size - 1) * 100, Size};
-    return PairMpo({Left}, {Right, {}, shift, shift});
+    const auto shift = [](int Size) { return fixture::Ratio{(Size - 1) * 100, Size}; };
+    return PairMpo({Left}, {Right, {}, shift(Width), shift(Height)});
 }
 
 namespace {
 
 constexpr int ListedEntries = 64;
 
-// "Exif" (or Identifier), NUL, pad, and a TIFF structure whose IFD0 fills the segment.
-fixture::Bytes PointingBackExif(char Identifier = 'f')
+fixture::MpoImage SmallImage()
+{
+    fixture::MpoImage image;
+    image.Jpeg = fixture::EncodeJpeg(fixture::Pattern(16, 16, 4));
+    image.Attribute = fixture::AttrDisparity;
+    return image;
+}
+
+fixture::Bytes Copies(const fixture::Bytes& Part, int Count)
+{
+    fixture::Bytes all;
+    for (int i = 0; i < Count; ++i)
+        fixture::Append(all, Part);
+    return all;
+}
+
+}  // namespace
+
+fixture::MpoFile ListedTwice(const fixture::Bytes& Jpeg)
+{
+    fixture::Mpo mpo;
+    mpo.Images.push_back(SmallImage());
+    mpo.Images[0].Jpeg = Jpeg;
+    mpo.ListedAgain.emplace_back();
+    return fixture::WriteMpo(mpo);
+}
+
+fixture::MpoFile PreviewAt(fixture::Mpo File, std::size_t From, std::size_t To)
+{
+    std::vector<fixture::Entry>& pointers = File.Images.at(From).More.Ifd1;
+    pointers = {fixture::Long(fixture::TagPreviewOffset, 0),
+                fixture::Long(fixture::TagPreviewLength, 1)};
+    // Laid out once to learn where the images land; the offset counts from
+    // the TIFF header of image From, and wraps below it for an earlier image.
+    const fixture::MpoFile first = fixture::WriteMpo(File);
+    pointers[0] =
+        fixture::Long(fixture::TagPreviewOffset, first.Starts.at(To) - first.ExifBases[From]);
+    pointers[1] = fixture::Long(fixture::TagPreviewLength, first.Sizes[To]);
+    return fixture::WriteMpo(File);
+}
+
+fixture::Bytes PointingBackExif(bool Exif)
 {
     std::vector<fixture::Entry> entries;
     for (std::uint16_t tag = 0x1000; tag < 0x1000 + 5448; ++tag)
@@ -123,56 +170,50 @@ fixture::Bytes PointingBackExif(char Identifier = 'f')
     tiff.Point(ifd0, fixture::Long(fixture::TagExifIFD, 0), ifd0);
     tiff.Point(ifd0, fixture::Long(fixture::TagGPSIFD, 0), ifd0);
     tiff.First(ifd0);
-    fixture::Bytes data{'E', 'x', 'i', static_cast<std::uint8_t>(Identifier), 0, 0};
+    fixture::Bytes data{'E', 'x', 'i', static_cast<std::uint8_t>(Exif ? 'f' : 'F'), 0, 0};
     fixture::Append(data, tiff.Build());
     return fixture::Segment(fixture::APP1, data);
 }
 
-fixture::MpIndex Listing(const std::vector<std::uint32_t>& Offsets)
+fixture::Bytes EmptyDirectoriesExif()
 {
-    fixture::MpIndex index;
-    for (const std::uint32_t offset : Offsets)
-        index.Entries.push_back({fixture::AttrDisparity, 0, offset, 0, 0});
-    return index;
+    // Each directory: an entry count of 0 and the offset of the next one.
+    constexpr std::uint32_t directories = 10919;
+    fixture::Bytes data{'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
+    fixture::PutLong(data, 8, false);
+    for (std::uint32_t i = 0; i < directories; ++i) {
+        fixture::PutWord(data, 0, false);
+        fixture::PutLong(data, i + 1 < directories ? 8 + 6 * (i + 1) : 0, false);
+    }
+    return fixture::Segment(fixture::APP1, data);
 }
 
-// The first image: SOI, an MPF segment with the index, Between, Segments Exif
-// segments and the rest of a real 16 x 16 JPEG.
-fixture::Bytes FirstImage(const fixture::MpIndex& Index, const fixture::Bytes& Between,
-                          int Segments, bool Exif = true)
+fixture::Bytes ListedManyTimes(const fixture::Bytes& Segment, int Segments)
 {
-    fixture::Bytes file = fixture::Marker(fixture::SOI);
-    fixture::Append(file, fixture::MpfSegment(fixture::MpfIndexData(Index)));
-    fixture::Append(file, Between);
-    const fixture::Bytes exif = PointingBackExif(Exif ? 'f' : 'F');
-    for (int i = 0; i < Segments; ++i)
-        fixture::Append(file, exif);
-    const fixture::Bytes jpeg = fixture::EncodeJpeg(fixture::Pattern(16, 16, 4));
-    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
-    return file;
+    fixture::Mpo mpo;
+    mpo.Images.push_back(SmallImage());
+    mpo.Images[0].Between = Copies(Segment, Segments);
+    mpo.ListedAgain.resize(ListedEntries - 1);
+    return fixture::WriteMpo(mpo).Data;
 }
 
-}  // namespace
-
-fixture::Bytes ListedManyTimes(int Segments)
+void AddOverlappingWalks(fixture::Mpo& File, const fixture::Bytes& Segment, int Segments,
+                         int Markers, int Entries)
 {
-    return FirstImage(Listing(std::vector<std::uint32_t>(ListedEntries, 0)), {}, Segments);
+    fixture::Bytes& between = File.Images.at(0).Between;
+    const auto run = static_cast<std::uint32_t>(between.size());
+    fixture::Append(between, Copies(fixture::Marker(fixture::SOI), Markers));
+    fixture::Append(between, Copies(Segment, Segments));
+    for (int i = 0; i < Entries; ++i)
+        File.ListedAgain.emplace_back(run + 2 * static_cast<std::uint32_t>(i));
 }
 
-fixture::Bytes OverlappingWalks(int Markers, int Segments, bool Exif)
+fixture::Bytes OverlappingWalks(const fixture::Bytes& Segment, int Segments, int Markers)
 {
-    fixture::Bytes run;
-    for (int i = 0; i < Markers; ++i)
-        fixture::Append(run, fixture::Marker(fixture::SOI));
-    // The index's size does not depend on its offsets: the run starts right
-    // behind it, and the offsets count from the MP header, 10 bytes in.
-    std::vector<std::uint32_t> offsets(ListedEntries, 0);
-    const std::size_t runStart =
-        2 + fixture::MpfSegment(fixture::MpfIndexData(Listing(offsets))).size();
-    for (int i = 1; i < ListedEntries; ++i)
-        offsets[static_cast<std::size_t>(i)] =
-            static_cast<std::uint32_t>(runStart + 2 * (i - 1) - 10);
-    return FirstImage(Listing(offsets), run, Segments, Exif);
+    fixture::Mpo mpo;
+    mpo.Images.push_back(SmallImage());
+    AddOverlappingWalks(mpo, Segment, Segments, Markers, ListedEntries - 1);
+    return fixture::WriteMpo(mpo).Data;
 }
 
 std::vector<TSample> RequestSamples()

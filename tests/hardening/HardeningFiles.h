@@ -26,6 +26,7 @@ struct TStereoLayout {
     int ClaimedHeight = 0;
     int ClaimedPreviewWidth = 0;
     int ClaimedPreviewHeight = 0;
+    bool Parallax = true;  // the right view's; without it the views are aligned
 };
 
 struct TStereoFile : fixture::MpoFile {
@@ -33,7 +34,8 @@ struct TStereoFile : fixture::MpoFile {
 };
 
 // Left view: representative disparity image number 1; right view: disparity
-// image number 2 with a horizontal parallax of -3 % in its maker note.
+// image number 2 with, unless aligned, a horizontal parallax of -3 % in its
+// maker note.
 TStereoFile StereoMpo(const TStereoLayout& Layout);
 
 // One view of a pair as the file holds it: its JPEG data, its Exif preview
@@ -46,6 +48,7 @@ struct TView {
 };
 
 // Left: representative disparity image number 1; right: disparity image number 2.
+fixture::Mpo Pair(const TView& Left, const TView& Right, bool BigEndian = false);
 fixture::MpoFile PairMpo(const TView& Left, const TView& Right, bool BigEndian = false);
 
 // A real 8 x 8 colour view.
@@ -53,24 +56,43 @@ TView SmallView();
 
 // Files that ask for far more work than they hold.
 //
-// A grey progressive frame of Size x Size whose scans (over AC 1-63) are
+// A grey progressive frame of Width x Height whose scans (over AC 1-63) are
 // nothing but end-of-band runs: FirstPasses with Ah 0, then Refinements with
 // Ah 1 and Al 0, and no DC scan; each behind Padding bytes of a comment.
-fixture::Bytes EobRunScans(int Size, int FirstPasses, int Refinements, int Padding = 0);
+fixture::Bytes EobRunScans(int Width, int Height, int FirstPasses, int Refinements,
+                           int Padding = 0);
 
-// Two such views, the right one shifted so that they share a single pixel.
-fixture::MpoFile OnePixelApart(const fixture::Bytes& Left, const fixture::Bytes& Right, int Size);
+// Two views of Width x Height, the right one shifted so that they share a
+// single pixel.
+fixture::MpoFile OnePixelApart(const fixture::Bytes& Left, const fixture::Bytes& Right, int Width,
+                               int Height);
 
-// A first image whose MP index lists it 64 times, at offset 0, carrying
-// Segments Exif segments of 64 KB; each IFD0 of 5,450 entries has its Exif
-// and GPS pointers lead back to itself.
-fixture::Bytes ListedManyTimes(int Segments);
+// One image listed twice at one offset, by two disparity entries without
+// individual numbers: its bytes serve as both views.
+fixture::MpoFile ListedTwice(const fixture::Bytes& Jpeg);
 
-// The same segments, or the same bytes under another APP1 identifier, behind
-// a run of Markers SOI markers, and 64 entries: the first image and one at
-// each of the run's first markers, so that every walk reads the run and the
-// segments without two of them sharing an offset.
-fixture::Bytes OverlappingWalks(int Markers, int Segments, bool Exif);
+// The file with image From's Exif preview pointing at image To: the bytes of
+// that image serve as its preview too.
+fixture::MpoFile PreviewAt(fixture::Mpo File, std::size_t From, std::size_t To);
+
+// APP1 segments of 64 KB: "Exif" (or, not Exif, another identifier) and an
+// IFD0 of 5,450 entries whose Exif and GPS pointers lead back to itself; or a
+// chain of 10,919 directories without entries.
+fixture::Bytes PointingBackExif(bool Exif = true);
+fixture::Bytes EmptyDirectoriesExif();
+
+// A first image of 16 x 16 pixels whose MP index lists it 64 times, at
+// offset 0, carrying Segments copies of Segment.
+fixture::Bytes ListedManyTimes(const fixture::Bytes& Segment, int Segments);
+
+// Segments copies of Segment behind a run of Markers SOI markers in the first
+// image, listed again by Entries entries at the run's first markers, so that
+// every walk reads the run and the segments without two of them sharing an
+// offset.
+void AddOverlappingWalks(fixture::Mpo& File, const fixture::Bytes& Segment, int Segments,
+                         int Markers, int Entries);
+// Such walks in a file of one 16 x 16 image listed 64 times in all.
+fixture::Bytes OverlappingWalks(const fixture::Bytes& Segment, int Segments, int Markers);
 
 // Where the marker segments of the image at Start end: just past its SOS
 // segment, or where the walk stops on damaged data.

@@ -96,21 +96,30 @@ Exif ExifOf(const MpoImage& image)
     return exif;
 }
 
-// One image with its segments inserted after SOI. Sets where its Exif TIFF
-// header and its MP header stand, counted from the image's first byte.
-Bytes ImageWith(const Bytes& jpeg, const Exif& exif, const Bytes& mpfData, std::uint32_t& exifAt,
-                std::uint32_t& mpAt)
+// Where an image's parts stand, counted from its first byte.
+struct ImageLayout {
+    std::uint32_t ExifAt = 0;  // its Exif TIFF header; 0 without Exif
+    std::uint32_t MpAt = 0;    // its MP header
+    std::uint32_t BetweenAt = 0;
+};
+
+// One image with its segments and Between bytes inserted after SOI.
+Bytes ImageWith(const MpoImage& image, const Bytes& mpfData, ImageLayout& at)
 {
+    const Bytes& jpeg = image.Jpeg;
     if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != SOI)
         throw std::invalid_argument("WriteMpo: an image must begin with SOI");
     Bytes b(jpeg.begin(), jpeg.begin() + 2);
-    exifAt = 0;
+    const Exif exif = ExifOf(image);
+    at.ExifAt = 0;
     if (!exif.Empty()) {
-        exifAt = static_cast<std::uint32_t>(b.size() + 4 + 6);
+        at.ExifAt = static_cast<std::uint32_t>(b.size() + 4 + 6);
         Append(b, ExifSegment(exif));
     }
-    mpAt = static_cast<std::uint32_t>(b.size() + 4 + 4);
+    at.MpAt = static_cast<std::uint32_t>(b.size() + 4 + 4);
     Append(b, MpfSegment(mpfData));
+    at.BetweenAt = static_cast<std::uint32_t>(b.size());
+    Append(b, image.Between);
     b.insert(b.end(), jpeg.begin() + 2, jpeg.end());
     return b;
 }
@@ -124,26 +133,25 @@ MpoFile WriteMpo(const Mpo& mpo)
         throw std::invalid_argument("WriteMpo: no images");
     MpIndex index;
     index.BigEndian = mpo.BigEndian;
-    index.Entries.resize(n);
+    index.Entries.resize(n + mpo.ListedAgain.size());
     for (const MpoImage& image : mpo.Images)
         index.UniqueIds.push_back(MakeUniqueId(image.UniqueId));
+    index.UniqueIds.resize(index.Entries.size());
     index.Attributes = MpAttributes(mpo.Images[0].Number);
 
     MpoFile file;
     file.ExifBases.resize(n);
     file.MPBases.resize(n);
     std::vector<Bytes> images(n);
-    for (std::size_t i = 1; i < n; ++i) {
-        const MpoImage& image = mpo.Images[i];
-        images[i] = ImageWith(image.Jpeg, ExifOf(image),
-                              MpfAttributeData(MpAttributes(image.Number), mpo.BigEndian),
-                              file.ExifBases[i], file.MPBases[i]);
-    }
+    std::vector<ImageLayout> layouts(n);
+    for (std::size_t i = 1; i < n; ++i)
+        images[i] = ImageWith(mpo.Images[i],
+                              MpfAttributeData(MpAttributes(mpo.Images[i].Number), mpo.BigEndian),
+                              layouts[i]);
     // The first image's size does not depend on the offsets it lists: lay it
     // out once to learn where everything lands, then again with the numbers.
     for (int pass = 0; pass < 2; ++pass) {
-        images[0] = ImageWith(mpo.Images[0].Jpeg, ExifOf(mpo.Images[0]), MpfIndexData(index),
-                              file.ExifBases[0], file.MPBases[0]);
+        images[0] = ImageWith(mpo.Images[0], MpfIndexData(index), layouts[0]);
         std::uint32_t start = 0;
         file.Starts.clear();
         file.Sizes.clear();
@@ -153,14 +161,18 @@ MpoFile WriteMpo(const Mpo& mpo)
             MpEntry& e = index.Entries[i];
             e.Attribute = mpo.Images[i].Attribute;
             e.Size = file.Sizes[i];
-            e.Offset = i == 0 ? 0 : start - file.MPBases[0];
+            e.Offset = i == 0 ? 0 : start - layouts[0].MpAt;
             start += file.Sizes[i];
+        }
+        for (std::size_t k = 0; k < mpo.ListedAgain.size(); ++k) {
+            const auto& at = mpo.ListedAgain[k];
+            index.Entries[n + k].Attribute = mpo.Images[0].Attribute;
+            index.Entries[n + k].Offset = at ? layouts[0].BetweenAt + *at - layouts[0].MpAt : 0;
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (file.ExifBases[i] != 0)
-            file.ExifBases[i] += file.Starts[i];
-        file.MPBases[i] += file.Starts[i];
+        file.ExifBases[i] = layouts[i].ExifAt == 0 ? 0 : layouts[i].ExifAt + file.Starts[i];
+        file.MPBases[i] = layouts[i].MpAt + file.Starts[i];
         Append(file.Data, images[i]);
     }
     return file;

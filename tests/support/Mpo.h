@@ -56,19 +56,24 @@ struct Ratio {
 };
 
 struct MpoImage {
-    Bytes Jpeg;  // from its SOI; the segments are inserted right after it
+    Bytes Jpeg{};  // from its SOI; the segments are inserted right after it
     std::uint32_t Attribute = 0;
-    std::optional<std::uint32_t> Number;  // 0xB101
-    Bytes Preview;                        // Exif IFD1 preview
-    std::optional<Ratio> ParallaxX;       // 0xB211 in a FUJIFILM maker note
-    std::optional<Ratio> ParallaxY;       // 0xB212
-    Exif More;                            // further Exif content, and the Exif byte order
-    std::string UniqueId;
+    std::optional<std::uint32_t> Number{};  // 0xB101
+    Bytes Preview{};                        // Exif IFD1 preview
+    std::optional<Ratio> ParallaxX{};       // 0xB211 in a FUJIFILM maker note
+    std::optional<Ratio> ParallaxY{};       // 0xB212
+    Exif More{};                            // further Exif content, and the Exif byte order
+    std::string UniqueId{};
+    Bytes Between{};  // after the image's own segments, before the rest of its JPEG
 };
 
 struct Mpo {
     bool BigEndian = false;  // "MM" for the MPF data of every image
     std::vector<MpoImage> Images;
+    // Further index entries with the first image's attribute, behind the
+    // images' own: each the first image itself (none), or at an offset into
+    // its Between bytes.
+    std::vector<std::optional<std::uint32_t>> ListedAgain;
 };
 
 // The file and where its parts landed, as stream offsets.
