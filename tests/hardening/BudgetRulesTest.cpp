@@ -1,12 +1,20 @@
-// The limits of one request where a single missed charge would let a hostile
-// file past them: the entries of sub-directories and of MP index segments
-// are charged to the request.
+// The limits of one request where a single missed charge or miscounted unit
+// would let a hostile file past them: the entries of sub-directories and of
+// MP index segments charged to the request, the scan work of one component
+// counted by its own rows, and no view bitmap for views whose scans are
+// refused.
 
 #include "CountingStream.h"
+#include "HardeningFiles.h"
+#include "HeapCounter.h"
 #include "Markers.h"
 
 #include "Binocle.h"
+#include "Errors.h"
+#include "FlatJpeg.h"
+#include "JPEGImage.h"
 #include "Mpo.h"
+#include "NkDIB.h"
 #include "ReadBudget.h"
 #include "Stream.h"
 
@@ -131,6 +139,75 @@ TEST(RequestBudget, ChargesEachMPIndexSegment)
         EXPECT_LE(static_cast<std::int64_t>(stream.BytesRead()),
                   2 * head + segments * static_cast<std::int64_t>(c.Segment.size()));
     }
+}
+
+// The scans whose headers a decode read. Each stands behind a comment longer
+// than a read-ahead, so a scan's header is read only once the scans before it
+// were taken in whole.
+int ScansReached(const Bytes& Jpeg, const TCountingStream& Read)
+{
+    int reached = 0;
+    for (std::size_t at = 0; at + 1 < Jpeg.size(); ++at)
+        if (Jpeg[at] == 0xFF && Jpeg[at + 1] == fixture::SOS &&
+            Read.WasRead(static_cast<std::int64_t>(at), static_cast<std::int64_t>(at) + 2))
+            ++reached;
+    return reached;
+}
+
+// A scan of one component visits that component's blocks, all the rows of
+// them in each row of iMCUs: at 4:2:0 the luma's two block rows. Refinements
+// of a 4:2:0 frame's luma alone are cut after as many scans as the same
+// refinements of a grey frame of the luma's size: three of them take
+// 3 x 63 x 697,680 coefficients, within the 2 x 63 x 1,081,342 that a
+// decode may refine, and the fourth is cut.
+TEST(ScanWork, OneComponentsScansCountItsOwnRowsOfBlocks)
+{
+    struct Case {
+        const char* Name;
+        int Components;
+        int Sampling;
+    };
+    const Case cases[] = {{"4:2:0 colour, its luma refined", 3, 2}, {"grey", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fixture::FlatJpegLayout layout{.Width = 8160,
+                                       .Height = 5472,
+                                       .Components = c.Components,
+                                       .H = c.Sampling,
+                                       .V = c.Sampling,
+                                       .Padding = 5000};
+        layout.Scans.assign(10, fixture::Scan{{0}, 1, 63, 1, 0});
+        const Bytes jpeg = fixture::FlatJpeg(layout);
+        TMemoryStream memory(jpeg);
+        TCountingStream stream(memory, true);
+        TJPEGImage picture;
+        ASSERT_NO_THROW(picture.LoadFromStream(stream, 0));
+        EXPECT_THROW(picture.DecodeRows([](std::int32_t, const std::uint8_t*) {}), EJPEG);
+        EXPECT_EQ(ScansReached(jpeg, stream), 4);
+    }
+}
+
+// Two views of the largest size that a side-by-side picture holds, lying
+// over each other whole, whose refinement scans pass what a decode may
+// refine: the request takes in the first view's coefficients, is refused,
+// and never makes the view bitmap they would have been drawn into.
+TEST(ViewBitmaps, AreNotMadeForScansThatAreRefused)
+{
+    fixture::FlatJpegLayout layout{.Width = 8160, .Height = 5472};
+    layout.Scans.assign(10, fixture::Scan{{0}, 1, 63, 1, 0});
+    const Bytes view = fixture::FlatJpeg(layout);
+    const Bytes file = hardening::PairMpo({view}, {view}).Data;
+
+    TBinocle reader;
+    TMemoryStream stream(file);
+    heap::ResetPeak();
+    EXPECT_EQ(reader.Compose(stream, false), nullptr);
+    const std::size_t peak = heap::PeakSinceReset();
+    // One block of coefficients per 8 x 8 pixels, as libjpeg keeps them.
+    const std::size_t coefficients = std::size_t{8160 / 8} * (5472 / 8) * 64 * 2;
+    const std::size_t bitmap = std::size_t{8160} * 3 * 5472;
+    EXPECT_GT(peak, coefficients) << "the scans were not taken in";
+    EXPECT_LT(peak, bitmap);
 }
 
 }  // namespace
