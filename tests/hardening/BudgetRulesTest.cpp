@@ -79,14 +79,18 @@ TEST(RequestBudget, ChargesTheEntriesOfEverySubDirectory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        // One Exif segment, written once, in the JPEG data of every image.
+        fixture::Exif exif;
+        c.Fill(exif);
+        const Bytes minimal = fixture::MinimalJpeg(16, 16);
+        Bytes jpeg = fixture::Marker(fixture::SOI);
+        fixture::Append(jpeg, fixture::ExifSegment(exif));
+        jpeg.insert(jpeg.end(), minimal.begin() + 2, minimal.end());
+        fixture::MpoImage image;
+        image.Jpeg = jpeg;
+        image.Attribute = fixture::AttrDisparity;
         fixture::Mpo mpo;
-        for (int i = 0; i < 64; ++i) {
-            fixture::MpoImage image;
-            image.Jpeg = fixture::MinimalJpeg(16, 16);
-            image.Attribute = fixture::AttrDisparity;
-            c.Fill(image.More);
-            mpo.Images.push_back(std::move(image));
-        }
+        mpo.Images.assign(64, image);
         const fixture::MpoFile file = fixture::WriteMpo(mpo);
         TMemoryStream stream(file.Data);
         const TMPEntryList entries = TBinocle().ReadMPIndex(stream);
