@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace fixture;
@@ -233,6 +234,41 @@ TEST_P(ImageInfoByteOrder, FollowsPointersThatAnEarlierDirectoryAdded)
     EXPECT_TRUE(r.Log.empty());
     EXPECT_EQ(TagsOf(*r.ExifTags),
               (Tags{0x0112, TagExifIFD, 0x9000, TagGPSIFD, 0x0000, TagMakerNote, TagParallaxX}));
+}
+
+// Directories stored back to back share no byte: IFD1 directly before IFD0,
+// which the chain points back to, or directly behind it. Both are read, and
+// IFD1 locates the preview.
+TEST_P(ImageInfoByteOrder, DirectoriesStoredBackToBackAreBothRead)
+{
+    const bool mm = GetParam();
+    const Bytes preview = MinimalJpeg(16, 8);
+    for (const bool ifd1First : {true, false}) {
+        SCOPED_TRACE(ifd1First ? "IFD1 before IFD0" : "IFD0 before IFD1");
+        Tiff t(mm);
+        const int lower = t.Add({});
+        const int upper = t.Add({});
+        const int ifd0 = ifd1First ? upper : lower;
+        const int ifd1 = ifd1First ? lower : upper;
+        t.Put(ifd0, Short(0x0112, 1));
+        t.Put(ifd1, Short(0x0103, 6));
+        t.Point(ifd1, Raw(TagPreviewOffset, TypeLong, 1, 0), t.AddBlob(preview));
+        t.Put(ifd1, Long(TagPreviewLength, static_cast<std::uint32_t>(preview.size())));
+        t.Chain({ifd0, ifd1});
+        // Every value stands in its field: a directory ends with its next-directory offset.
+        const std::uint32_t lowerEntries = ifd1First ? 3 : 1;
+        ASSERT_EQ(t.OffsetOf(upper), t.OffsetOf(lower) + 2 + 12 * lowerEntries + 4);
+
+        const Bytes stream =
+            Image({Segment(APP1, Concat({'E', 'x', 'i', 'f', 0, 0}, t.Build())), Marker(EOI)});
+        const Info r = Read(stream);
+        EXPECT_TRUE(r.Log.empty());
+        EXPECT_EQ(TagsOf(*r.ExifTags), (Tags{0x0112, 0x0103, TagPreviewOffset, TagPreviewLength}));
+        const auto at = r.ExifBase + static_cast<std::uint32_t>(TBinocle::GetTagInteger(
+                                         r.ExifTags.get(), TagPreviewOffset));
+        ASSERT_LE(at + preview.size(), stream.size());
+        EXPECT_TRUE(std::equal(preview.begin(), preview.end(), stream.begin() + at));
+    }
 }
 
 TEST_P(ImageInfoByteOrder, MakerNoteIsReadAtTwelveInTheExifByteOrder)

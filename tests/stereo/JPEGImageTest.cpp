@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "FlatJpeg.h"
 #include "JPEGImage.h"
 #include "JpegEncode.h"
 #include "Markers.h"
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -235,5 +238,56 @@ TEST(JPEGImage, ProgressiveDataOfMoreThan500ScansFailWhenDrawn)
         TRows rows;
         EXPECT_NO_THROW(rows = DecodeAll(picture));
         EXPECT_EQ(rows.BGR, expected.BGR);
+    }
+}
+
+// A progressive or multi-scan image keeps the coefficients of all its
+// components until its scans are in: one whose blocks, all components
+// counted, pass those of the largest view a side-by-side picture holds
+// (1,081,342) is refused at its header, whatever its bytes. A sequential
+// image of one interleaved scan is decoded row by row and keeps none.
+TEST(JPEGImage, CoefficientsOfEveryComponentAreCountedAtTheHeader)
+{
+    const auto colour = [](bool Progressive, std::vector<fixture::Scan> Scans) {
+        return fixture::FlatJpegLayout{.Width = 6000,
+                                       .Height = 6000,
+                                       .Components = 3,
+                                       .Progressive = Progressive,
+                                       .Scans = std::move(Scans)};
+    };
+    const auto grey = [](int Size) {
+        return fixture::FlatJpegLayout{
+            .Width = Size, .Height = Size, .Scans = {fixture::Scan{{0}, 0, 0, 0, 0}}};
+    };
+    const fixture::Scan oneOf[] = {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}};
+    struct Case {
+        const char* Name;
+        fixture::FlatJpegLayout Layout;
+        bool Refused;
+    };
+    // 4:4:4 at 6000 x 6000: 562,500 blocks a component.
+    const Case cases[] = {
+        {"colour progressive", colour(true, {fixture::Scan{{0, 1, 2}, 0, 0, 0, 0}}), true},
+        {"colour sequential, a scan per component", colour(false, {oneOf[0], oneOf[1], oneOf[2]}),
+         true},
+        {"colour sequential, one scan", colour(false, {}), false},
+        // 1040 x 1040 blocks and 1039 x 1039.
+        {"grey progressive 8320", grey(8320), true},
+        {"grey progressive 8312", grey(8312), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream stream(fixture::FlatJpeg(c.Layout));
+        TJPEGImage picture;
+        if (c.Refused) {
+            EXPECT_THROW(picture.LoadFromStream(stream, 0), EJPEG);
+            EXPECT_FALSE(picture.Empty());
+            EXPECT_THROW(DecodeAll(picture), EJPEG);
+            continue;
+        }
+        ASSERT_NO_THROW(picture.LoadFromStream(stream, 0));
+        std::int32_t rows = 0;
+        EXPECT_NO_THROW(picture.DecodeRows([&](std::int32_t, const std::uint8_t*) { ++rows; }));
+        EXPECT_EQ(rows, c.Layout.Height);
     }
 }

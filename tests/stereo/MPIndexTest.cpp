@@ -1,10 +1,13 @@
 #include "Binocle.h"
+#include "JpegEncode.h"
 #include "Markers.h"
+#include "NkDIB.h"
 #include "Mpo.h"
 #include "TagList.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace fixture;
@@ -377,4 +380,55 @@ TEST(MPIndex, ReadsAtMostSixtyFourListedImages)
         EXPECT_EQ(r.Entries[63]->Attribute, c.LastAttribute);
         EXPECT_TRUE(r.Log.empty());
     }
+}
+
+// An index that lists the first image twice: the second entry has all that
+// the one reading gave, the Exif base with the lists, and both views show
+// the first image's preview. Big-endian data, so that every flag differs
+// from an entry's defaults.
+TEST(MPIndex, EntriesAtOneOffsetShareAllOfOneReading)
+{
+    Exif exif;
+    exif.BigEndian = true;
+    exif.Ifd0 = {Short(0x0112, 1)};
+    exif.Preview = EncodeJpeg(Pattern(16, 12, 3));
+    MpIndex index = IndexOf({0, 0}, true);
+    for (MpEntry& e : index.Entries)
+        e.Attribute = AttrDisparity;  // no individual numbers: the first and the last
+    const Bytes jpeg = EncodeJpeg(Pattern(40, 30, 1));
+    Bytes file = Marker(SOI);
+    Append(file, ExifSegment(exif));
+    Append(file, MpfSegment(MpfIndexData(index)));
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+
+    const Index r = Read(file);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    const TMPEntry& first = *r.Entries[0];
+    const TMPEntry& second = *r.Entries[1];
+    ASSERT_FALSE(first.ExifTags->empty());
+    ASSERT_FALSE(first.MPTags->empty());
+    ASSERT_TRUE(first.ExifBigEndian && first.MPBigEndian);
+    ASSERT_NE(first.ExifBase, 0u);
+    ASSERT_NE(first.MPBase, 0u);
+    ASSERT_EQ(first.Width, 40);
+    EXPECT_EQ(second.ExifTags, first.ExifTags);
+    EXPECT_EQ(second.ExifBase, first.ExifBase);
+    EXPECT_EQ(second.ExifBigEndian, first.ExifBigEndian);
+    EXPECT_EQ(second.MPTags, first.MPTags);
+    EXPECT_EQ(second.MPBase, first.MPBase);
+    EXPECT_EQ(second.MPBigEndian, first.MPBigEndian);
+    EXPECT_EQ(second.Width, first.Width);
+    EXPECT_EQ(second.Height, first.Height);
+
+    TMemoryStream stream(file);
+    const auto picture = TBinocle().Compose(stream, true);
+    ASSERT_NE(picture, nullptr);
+    const Decoded shown = DecodeJpeg(exif.Preview);
+    ASSERT_EQ(picture->Width(), 2 * shown.Width);
+    ASSERT_EQ(picture->Height(), shown.Height);
+    const auto rowBytes = static_cast<std::size_t>(shown.Width) * 3;
+    for (int y = 0; y < shown.Height; ++y)
+        for (const std::size_t side : {std::size_t{0}, rowBytes})
+            ASSERT_EQ(0, std::memcmp(picture->GetScanLine(y) + side, shown.Row(y), rowBytes))
+                << "row " << y << (side == 0 ? " left" : " right");
 }
