@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -42,29 +41,22 @@ std::vector<fixture::Entry> CrowdedDirectory()
     return entries;
 }
 
-// The entries of all the distinct lists that a request kept, and the largest list.
-struct TKept {
-    std::size_t Entries = 0;
-    std::size_t Largest = 0;
-};
-
-TKept Kept(const TMPEntryList& Entries)
+// The entries of all the distinct lists that a request kept.
+std::size_t Kept(const TMPEntryList& Entries)
 {
-    TKept kept;
+    std::size_t kept = 0;
     std::set<const TTagList*> lists;
     for (const auto& e : Entries)
         for (const TTagList* list : {e->ExifTags.get(), e->MPTags.get()})
-            if (lists.insert(list).second) {
-                kept.Entries += list->size();
-                kept.Largest = std::max(kept.Largest, list->size());
-            }
+            if (lists.insert(list).second)
+                kept += list->size();
     return kept;
 }
 
 // 64 images, each with a sub-directory of thousands of entries: more than a
-// request may parse in all. Each parse begins only while the request is
-// within its share, so all but the last list it kept fit in that share, and
-// the images read past it keep nothing.
+// request may parse in all. A directory is parsed only where it fits in the
+// request's share, so the lists it kept fit in that share, and the images
+// read past it keep no sub-directory.
 TEST(RequestBudget, ChargesTheEntriesOfEverySubDirectory)
 {
     const std::vector<fixture::Entry> crowded = CrowdedDirectory();
@@ -96,9 +88,8 @@ TEST(RequestBudget, ChargesTheEntriesOfEverySubDirectory)
         const TMPEntryList entries = TBinocle().ReadMPIndex(stream);
         ASSERT_EQ(entries.size(), 64u);
         ASSERT_GT(entries.front()->ExifTags->size(), static_cast<std::size_t>(CrowdedEntries));
-        const TKept kept = Kept(entries);
-        EXPECT_LE(kept.Entries, static_cast<std::size_t>(TReadBudget::MaxTags) + kept.Largest);
-        EXPECT_TRUE(entries.back()->ExifTags->empty());
+        EXPECT_LE(Kept(entries), static_cast<std::size_t>(TReadBudget::MaxTags));
+        EXPECT_LT(entries.back()->ExifTags->size(), static_cast<std::size_t>(CrowdedEntries));
     }
 }
 
