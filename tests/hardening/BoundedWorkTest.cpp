@@ -323,6 +323,9 @@ TEST(ListedImages, SubDirectoriesLaidOverReadOnesAreSkipped)
         {"Exif into IFD0's entries", 0, 0, 10, false},
         {"GPS to the Exif IFD", 1, 1, 0, true},
         {"Exif to IFD1 in the chain", 2, 1, 0, true},
+        // 12 bytes before IFD1, inside the Exif IFD: a directory of one entry
+        // there would run over IFD1.
+        {"Exif running over IFD1", 2, 1, 256 - 12, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -385,6 +388,9 @@ TEST(ComposedViews, AreDecodedOnlyForAPictureAndOnceEach)
         hardening::OnePixelApart(flat(8192, 5461), flat(8192, 5461), 8192, 5461);
     const fixture::MpoFile larger =
         hardening::OnePixelApart(flat(8192, 5462), flat(8192, 5462), 8192, 5462);
+    fixture::Mpo one;
+    one.Images.push_back({.Jpeg = flat(8192, 5462), .Attribute = fixture::AttrDisparity});
+    const fixture::MpoFile single = fixture::WriteMpo(one);
 
     struct Case {
         const char* Name;
@@ -400,6 +406,7 @@ TEST(ComposedViews, AreDecodedOnlyForAPictureAndOnceEach)
         {"views larger than a side-by-side picture holds", &larger, 0, false, {0, 1}},
         {"the same views as an anaglyph", &larger, 2, false, {0, 1}},
         {"views as large as a side-by-side picture holds, as an anaglyph", &largest, 2, true, {}},
+        {"a single view larger than a pair may hold", &single, 0, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
