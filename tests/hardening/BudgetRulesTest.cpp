@@ -188,9 +188,7 @@ TEST(ScanWork, OneComponentsScansCountItsOwnRowsOfBlocks)
 // and never makes the view bitmap they would have been drawn into.
 TEST(ViewBitmaps, AreNotMadeForScansThatAreRefused)
 {
-    fixture::FlatJpegLayout layout{.Width = 8160, .Height = 5472};
-    layout.Scans.assign(10, fixture::Scan{{0}, 1, 63, 1, 0});
-    const Bytes view = fixture::FlatJpeg(layout);
+    const Bytes view = hardening::EobRunScans(8160, 5472, 0, 10);
     const Bytes file = hardening::PairMpo({view}, {view}).Data;
 
     TBinocle reader;

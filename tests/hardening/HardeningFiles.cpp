@@ -140,8 +140,7 @@ fixture::Bytes Copies(const fixture::Bytes& Part, int Count)
 fixture::MpoFile ListedTwice(const fixture::Bytes& Jpeg)
 {
     fixture::Mpo mpo;
-    mpo.Images.push_back(SmallImage());
-    mpo.Images[0].Jpeg = Jpeg;
+    mpo.Images.push_back({.Jpeg = Jpeg, .Attribute = fixture::AttrDisparity});
     mpo.ListedAgain.emplace_back();
     return fixture::WriteMpo(mpo);
 }
